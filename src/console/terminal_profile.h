@@ -1,0 +1,41 @@
+// What the renderer needs to know of a terminal, resolved once at start:
+// the control sequences it speaks, its size, and how each code page 437
+// glyph is spelled in its character set.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+namespace paxlor {
+
+struct TerminalProfile {
+  int rows = 25;
+  int columns = 80;
+  std::string clear;
+  std::string hide_cursor;
+  std::string show_cursor;
+  std::string reset;  // all attributes off
+  std::string bold;
+  std::string blink;
+  std::string bell;
+  // Indexed by PC colour number.  On terminals with fewer than 16 colours
+  // the bright colours 8 to 15 carry their dark colour here and are made
+  // bright with `bold`.
+  std::array<std::string, 16> foreground;
+  std::array<std::string, 8> background;
+  bool bright_by_bold = false;
+  // Cursor address, zero-based row and column.
+  std::function<std::string(int row, int column)> move;
+  // The bytes that show each cell byte; none of them is a control byte.
+  std::array<std::string, 256> glyphs;
+};
+
+// The ANSI colour number of each PC colour 0 to 7.
+inline constexpr std::array<int, 8> kAnsiOfPcColour{0, 4, 2, 6, 1, 5, 3, 7};
+
+// A plain ANSI/VT100 terminal with 16 colours and UTF-8 glyphs: the fallback
+// when the terminal has no terminfo entry.
+TerminalProfile AnsiProfile(int rows = 25, int columns = 80);
+
+}  // namespace paxlor

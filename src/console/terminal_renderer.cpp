@@ -1,0 +1,115 @@
+#include "console/terminal_renderer.h"
+
+#include <algorithm>
+
+namespace paxlor {
+
+namespace {
+
+constexpr std::uint8_t kBackgroundBits = 0x70;
+
+// Two cells look alike when they hold the same glyph in the same colours, or
+// when both are blanks on the same background: a blank shows no foreground.
+bool LookAlike(Cell a, Cell b) {
+  if (a == b) return true;
+  return a.glyph == ' ' && b.glyph == ' ' &&
+         (a.attribute & kBackgroundBits) == (b.attribute & kBackgroundBits);
+}
+
+}  // namespace
+
+TerminalRenderer::TerminalRenderer(const TerminalProfile& profile, ByteOutput& output)
+    : profile_(profile), output_(output) {}
+
+void TerminalRenderer::Start() {
+  if (started_) return;
+  started_ = true;
+  pending_ += profile_.hide_cursor;
+}
+
+void TerminalRenderer::Cleared(std::uint8_t attribute) {
+  Start();
+  clear_pending_ = true;
+  clear_attribute_ = attribute;
+}
+
+void TerminalRenderer::Present(const Cells& cells) {
+  Draw(cells);
+  Flush();
+}
+
+void TerminalRenderer::Bell() {
+  pending_ += profile_.bell;
+  Flush();
+}
+
+// The console sends no stream bytes in console mode.
+void TerminalRenderer::Stream(std::string_view) {}
+
+void TerminalRenderer::Finish(const Cells& cells, int row, int column) {
+  if (!started_) return;
+  Draw(cells);
+  const int r = row - 1;
+  const int c = std::min(column, kScreenColumns) - 1;
+  if (r < profile_.rows && c < profile_.columns) pending_ += profile_.move(r, c);
+  pending_ += profile_.reset;
+  pending_ += profile_.show_cursor;
+  pen_ = -1;
+  Flush();
+}
+
+void TerminalRenderer::Draw(const Cells& cells) {
+  if (clear_pending_) {
+    // Only the background of a cleared cell shows; a plain foreground keeps
+    // blink and bold from reaching the cleared terminal.
+    SetPen(static_cast<std::uint8_t>((clear_attribute_ & kBackgroundBits) | 7));
+    pending_ += profile_.clear;
+    shown_.fill(Cell{' ', static_cast<std::uint8_t>(pen_)});
+    shown_known_ = true;
+    clear_pending_ = false;
+    cursor_row_ = cursor_column_ = -1;
+  }
+  const int rows = std::min(kScreenRows, profile_.rows);
+  const int columns = std::min(kScreenColumns, profile_.columns);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const Cell want = cells[r * kScreenColumns + c];
+      Cell& have = shown_[r * kScreenColumns + c];
+      if (shown_known_ && LookAlike(want, have)) continue;
+      if (r != cursor_row_ || c != cursor_column_) pending_ += profile_.move(r, c);
+      SetPen(want.attribute);
+      pending_ += profile_.glyphs[want.glyph];
+      have = want;
+      cursor_row_ = r;
+      // After the last column the terminal waits to wrap; address anew.
+      cursor_column_ = c + 1 < profile_.columns ? c + 1 : -1;
+    }
+  }
+  shown_known_ = shown_known_ || (rows == kScreenRows && columns == kScreenColumns);
+}
+
+void TerminalRenderer::SetPen(std::uint8_t attribute) {
+  if (pen_ == attribute) return;
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  pending_ += profile_.reset;
+  if (foreground >= 8 && profile_.bright_by_bold) pending_ += profile_.bold;
+  if (attribute & 0x80) pending_ += profile_.blink;
+  pending_ += profile_.foreground[foreground];
+  pending_ += profile_.background[background];
+  pen_ = attribute;
+}
+
+void TerminalRenderer::Flush() {
+  if (pending_.empty()) return;
+  output_.Write(pending_);
+  pending_.clear();
+}
+
+void StreamSink::Flush() {
+  if (pending_.empty()) return;
+  output_.Write(pending_);
+  pending_.clear();
+}
+
+}  // namespace paxlor

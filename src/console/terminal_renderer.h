@@ -1,0 +1,65 @@
+// Turns the console's cells into terminal output.
+//
+// The renderer keeps a copy of what the terminal shows.  At each flush point
+// it sends only the cells that differ, with an attribute sequence only where
+// the attribute changes, and hands everything to the output in one write.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/byte_output.h"
+#include "console/terminal_profile.h"
+#include "console/text_console.h"
+
+namespace paxlor {
+
+class TerminalRenderer final : public ConsoleSink {
+ public:
+  TerminalRenderer(const TerminalProfile& profile, ByteOutput& output);
+
+  void Cleared(std::uint8_t attribute) override;
+  void Present(const Cells& cells) override;
+  void Bell() override;
+  void Stream(std::string_view bytes) override;
+  void Finish(const Cells& cells, int row, int column) override;
+
+ private:
+  void Start();
+  void Draw(const Cells& cells);
+  void SetPen(std::uint8_t attribute);
+  void Flush();
+
+  const TerminalProfile& profile_;
+  ByteOutput& output_;
+  std::string pending_;
+  Cells shown_{};
+  bool shown_known_ = false;
+  bool started_ = false;
+  bool clear_pending_ = false;
+  std::uint8_t clear_attribute_ = 7;
+  int pen_ = -1;  // the terminal's current attribute; -1 when unknown
+  int cursor_row_ = -1;
+  int cursor_column_ = -1;
+};
+
+// Stream mode: the text operations' bytes go out unchanged, and nothing is
+// drawn.
+class StreamSink final : public ConsoleSink {
+ public:
+  explicit StreamSink(ByteOutput& output) : output_(output) {}
+
+  void Cleared(std::uint8_t) override {}
+  void Present(const Cells&) override { Flush(); }
+  void Bell() override { pending_ += '\a'; }
+  void Stream(std::string_view bytes) override { pending_ += bytes; }
+  void Finish(const Cells&, int, int) override { Flush(); }
+
+ private:
+  void Flush();
+
+  ByteOutput& output_;
+  std::string pending_;
+};
+
+}  // namespace paxlor

@@ -1,0 +1,101 @@
+// The text console: an 80x25 grid of code page 437 cells with a cursor and a
+// colour, changed only through its eight operations.
+//
+// The console is a model.  It knows nothing of terminals: at its flush
+// points it hands the whole grid to a ConsoleSink, which decides what (if
+// anything) the outside world gets to see.  In stream mode the written bytes
+// go to the sink as a byte stream instead of into the cells.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace paxlor {
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenColumns = 80;
+// Rows 1 to 24 scroll; row 25 stands outside the scrolling area.
+inline constexpr int kScrollRows = 24;
+
+struct Cell {
+  std::uint8_t glyph = ' ';
+  std::uint8_t attribute = 7;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+using Cells = std::array<Cell, kScreenRows * kScreenColumns>;
+
+inline constexpr int CellIndex(int row, int column) {
+  return (row - 1) * kScreenColumns + (column - 1);
+}
+
+// Where the console's changes go.  The console calls these only at its own
+// flush points, so a sink may batch everything in between.
+class ConsoleSink {
+ public:
+  virtual ~ConsoleSink() = default;
+  // The whole screen was blanked in `attribute` (the terminal must clear
+  // everything it shows, not only the 80x25 cells).
+  virtual void Cleared(std::uint8_t attribute) = 0;
+  // A flush point: make the outside match `cells`.
+  virtual void Present(const Cells& cells) = 0;
+  // Sound the bell; called after Present.
+  virtual void Bell() = 0;
+  // Stream mode: bytes written by the text operations, in order.
+  virtual void Stream(std::string_view bytes) = 0;
+  // The end of the run: present `cells` and leave the cursor visible at
+  // (row, column).
+  virtual void Finish(const Cells& cells, int row, int column) = 0;
+};
+
+class TextConsole {
+ public:
+  TextConsole(ConsoleSink& sink, bool stream_mode);
+
+  void ClearScreen();
+  void SetColour(int foreground);
+  void MoveCursor(int row, int column);
+  void WriteText(std::string_view text);
+  void WriteLine(std::string_view text);
+  void TabToColumn(std::int16_t column);
+  void WriteNumber(std::int16_t value);
+  void RingBell();
+
+  // A flush point: before a wait, and before anything else reaches stdout.
+  void Present();
+  // The end of the run; the cursor shows again at the console's position.
+  void Finish();
+
+  bool stream_mode() const { return stream_mode_; }
+  const Cells& cells() const { return cells_; }
+  Cell at(int row, int column) const { return cells_[CellIndex(row, column)]; }
+  int row() const { return row_; }
+  int column() const { return column_; }
+  int foreground() const { return foreground_; }
+  std::uint8_t attribute() const { return attribute_; }
+  int stream_column() const { return stream_column_; }
+
+ private:
+  int TextColumn() const { return stream_mode_ ? stream_column_ : column_; }
+  void FitText(std::size_t length);
+  void Put(std::uint8_t byte);
+  void PutOnScreen(std::uint8_t byte);
+  void PutInStream(std::uint8_t byte);
+  void ShowGlyph(std::uint8_t byte);
+  void NewLine();
+  void LineEnd();
+  void ScrollUp();
+
+  ConsoleSink& sink_;
+  const bool stream_mode_;
+  Cells cells_{};
+  int row_ = 1;
+  int column_ = 1;
+  int foreground_ = 7;
+  int background_ = 0;
+  std::uint8_t attribute_ = 7;
+  int stream_column_ = 1;
+};
+
+}  // namespace paxlor

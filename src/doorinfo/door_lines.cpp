@@ -1,0 +1,59 @@
+#include "doorinfo/door_lines.h"
+
+#include <new>
+
+#include "errors/numbered_error.h"
+#include "platform/paths.h"
+
+namespace paxlor {
+
+namespace {
+constexpr int kNul = 0;
+constexpr int kLineFeed = 10;
+constexpr int kCarriageReturn = 13;
+constexpr int kEndOfFileMark = 26;
+}  // namespace
+
+std::string ReadTextLine(FileTable& files, int number) {
+  auto next = [&] {
+    int byte = files.ReadByte(number);
+    if (byte == kEndOfFileMark) {
+      files.EndInput(number);
+      byte = -1;
+    }
+    return byte;
+  };
+  int byte = next();
+  if (byte < 0) Raise(62, Step::kPastEnd);
+  std::string line;
+  for (; byte >= 0; byte = next()) {
+    if (byte == kLineFeed) break;
+    if (byte == kCarriageReturn) {
+      if (files.PeekByte(number) == kLineFeed) files.ReadByte(number);
+      break;
+    }
+    if (byte == kNul) continue;
+    if (line.size() == kMaxLineLength) Raise(5, Step::kLineTooLong);
+    try {
+      line.push_back(static_cast<char>(byte));
+    } catch (const std::bad_alloc&) {
+      Raise(14, Step::kLineMemory);
+    }
+  }
+  return line;
+}
+
+void ReadDoorLines(std::string_view home_path, FileTable& files, DoorLines& lines) {
+  std::string name;
+  try {
+    name = std::string(home_path) + "SFDOORS.DAT";
+  } catch (const std::bad_alloc&) {
+    Raise(14, Step::kLineMemory);
+  }
+  CheckFileName(name);
+  files.OpenForReading(FileTable::kDoorInfo, ResolveExisting(name));
+  for (int n = 1; n <= DoorLines::kUpperBound; ++n) lines.entry(n) = ReadTextLine(files, FileTable::kDoorInfo);
+  files.Close(FileTable::kDoorInfo);
+}
+
+}  // namespace paxlor

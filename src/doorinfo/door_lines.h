@@ -1,0 +1,34 @@
+// DoorLines: the first 32 lines of the door information file SFDOORS.DAT,
+// stored as they stand, and the reader that fills them.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/file_table.h"
+
+namespace paxlor {
+
+class DoorLines {
+ public:
+  static constexpr int kUpperBound = 32;
+  const std::string& entry(int n) const { return lines_.at(static_cast<std::size_t>(n - 1)); }
+  std::string& entry(int n) { return lines_.at(static_cast<std::size_t>(n - 1)); }
+
+ private:
+  std::array<std::string, kUpperBound> lines_;
+};
+
+// The longest line a door information file may hold.
+inline constexpr std::size_t kMaxLineLength = 32'766;
+
+// The next line of an open file, without its line end.  CR LF, CR alone and
+// LF alone each end a line; NUL is dropped; byte 26 ends the file.  Raises
+// 62 when no byte is left as the line begins, 5 for an over-long line.
+std::string ReadTextLine(FileTable& files, int number);
+
+// Reads lines 1 to 32 of HomePath + "SFDOORS.DAT" into `lines`.
+void ReadDoorLines(std::string_view home_path, FileTable& files, DoorLines& lines);
+
+}  // namespace paxlor

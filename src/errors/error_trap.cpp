@@ -1,0 +1,97 @@
+#include "errors/error_trap.h"
+
+#include <new>
+
+#include "console/screen_layout.h"
+#include "platform/paths.h"
+#include "run/clock_texts.h"
+#include "run/pauses.h"
+
+namespace paxlor {
+
+namespace {
+
+constexpr int kFatalStatus = 255;
+
+void AppendErrorLog(Session& s, int number) {
+  s.files.OpenForAppending(FileTable::kErrorLog, NameInCurrentDirectory("PAXLOR.ERR"));
+  const std::string time_text = TimeText(s.clock.Now());
+  const std::string date_text = DateText(s.clock.Now());
+  s.files.Write(FileTable::kErrorLog, ErrorLogLine(number, time_text, date_text));
+  // The log first: its line must reach the disk whatever the abandoned
+  // step's files do at their close.
+  s.files.Close(FileTable::kErrorLog);
+  s.files.CloseAll();
+}
+
+int ErrorTrap(Session& s, int number) {
+  AppendErrorLog(s, number);
+  PaintErrorScreen(s.console, number);
+  s.console.RingBell();
+  s.console.Present();
+  TimedPause(2, s.clock, s.keyboard);
+  // A failed run says which error it was, so a door script can skip the
+  // door when no drop file was made.
+  return EndOfRun(s, number);
+}
+
+}  // namespace
+
+void InstallErrorTrap(TrapState& trap) {
+  trap.installed = true;
+  trap.current = 0;
+}
+
+std::string ErrorLogLine(int number, std::string_view time_text, std::string_view date_text) {
+  std::string line = "Error Number";
+  line += NumberText(static_cast<std::int16_t>(number));
+  line += " Occurred At ";
+  line += time_text;
+  line += " on ";
+  line += date_text;
+  line += "\r\n";
+  return line;
+}
+
+int TakeRaise(Session& s, const NumberedError& error) {
+  TrapState& trap = s.trap;
+  trap.current = error.number();
+  const bool takeable = trap.installed && !trap.active && !trap.ending && error.number() >= 1 &&
+                        error.number() <= 255;
+  if (!takeable) return FatalErrorReport(s, error);
+  trap.active = true;
+  try {
+    return ErrorTrap(s, error.number());
+  } catch (const NumberedError& second) {
+    trap.current = second.number();
+    return FatalErrorReport(s, second);
+  } catch (const std::bad_alloc&) {
+    trap.current = 7;
+    return FatalErrorReport(s, NumberedError(7, Step::kUnexpected));
+  }
+}
+
+int FatalErrorReport(Session& s, const NumberedError& error) {
+  // Whatever the console had painted stays; the report begins where its
+  // cursor stands.
+  s.console.Finish();
+  std::string report = "\r\n";
+  report += ErrorMessage(error.number());
+  report += " in line No line number in module PAXLOR   at address ";
+  report += LocationText(error.step());
+  report += "\r\n";
+  s.standard_output.Write(report);
+  s.files.CloseAllQuietly();
+  if (s.interactive) {
+    s.standard_output.Write("\r\nHit any key to return to system");
+    for (int round = 0; round < 200; ++round) CountPause();
+    s.keyboard.Discard();
+    s.keyboard.TakeKey();
+    s.keyboard.Discard();
+    s.standard_output.Write("\r\n");
+  }
+  if (s.restore_terminal != nullptr) s.restore_terminal(s.restore_context);
+  return kFatalStatus;
+}
+
+}  // namespace paxlor

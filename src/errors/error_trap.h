@@ -1,0 +1,25 @@
+// The error trap: the single place a numbered error ends up.  It logs the
+// error to PAXLOR.ERR, shows it, pauses and ends the run; an error it cannot
+// take ends the run through the fatal report.
+#pragma once
+
+#include <string>
+
+#include "errors/numbered_error.h"
+#include "run/session.h"
+
+namespace paxlor {
+
+void InstallErrorTrap(TrapState& trap);
+
+// "Error Number", the number text, " Occurred At ", time, " on ", date.
+std::string ErrorLogLine(int number, std::string_view time_text, std::string_view date_text);
+
+// Takes a raise: enters the trap for the first error of a run, the fatal
+// report for any other.  Returns the exit status.
+int TakeRaise(Session& session, const NumberedError& error);
+
+// The fatal report on the standard output; returns exit status 255.
+int FatalErrorReport(Session& session, const NumberedError& error);
+
+}  // namespace paxlor

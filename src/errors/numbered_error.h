@@ -1,0 +1,72 @@
+// Numbered errors: the one way an operation of a run reports a failure.
+//
+// The failing operation raises the error; the raise unwinds every step above
+// it up to the run, where the error trap is the only place that catches it.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace paxlor {
+
+// Where a raise came from, as the fatal report prints it: a segment naming
+// the subsystem and an offset naming the failing step within it.  Every
+// raising step has its own fixed value, so a report always points at it.
+enum class Step : std::uint32_t {
+  // run
+  kCommandTail = 0x1100'0001,
+  kStartUp = 0x1100'0002,
+  kUnexpected = 0x1100'00FF,
+  // clock texts
+  kMonthName = 0x1200'0001,
+  // door information reader
+  kDriveCheck = 0x1300'0001,
+  kNameCheck = 0x1300'0002,
+  kResolvePath = 0x1300'0003,
+  kOpenDoorInfo = 0x1300'0004,
+  kReadDoorInfo = 0x1300'0005,
+  kLineTooLong = 0x1300'0006,
+  kLineMemory = 0x1300'0007,
+  kPastEnd = 0x1300'0008,
+  kFileNumber = 0x1300'0009,
+  // door file writer
+  kOpenDoorFile = 0x1400'0001,
+  kTransferDoorFile = 0x1400'0002,
+  kCloseDoorFile = 0x1400'0003,
+  // error log
+  kOpenErrorLog = 0x1500'0001,
+  kTransferErrorLog = 0x1500'0002,
+  kCloseErrorLog = 0x1500'0003,
+  kFindAppendPosition = 0x1500'0004,
+  // console
+  kSetColour = 0x2100'0001,
+  kMoveCursor = 0x2100'0002,
+};
+
+class NumberedError : public std::exception {
+ public:
+  NumberedError(int number, Step step) : number_(number), step_(step) {}
+  int number() const { return number_; }
+  Step step() const { return step_; }
+  const char* what() const noexcept override { return "numbered error"; }
+
+ private:
+  int number_;
+  Step step_;
+};
+
+[[noreturn]] inline void Raise(int number, Step step) { throw NumberedError(number, step); }
+
+// The message text of an error number; an unknown number gets the generic
+// text the old runtime gave it.
+std::string_view ErrorMessage(int number);
+
+// "XXXX:XXXX", four uppercase hexadecimal digits, a colon and four more.
+std::string LocationText(Step step);
+
+// The number text: a sign (blank or minus), the digits, one blank.
+std::string NumberText(std::int16_t value);
+
+}  // namespace paxlor

@@ -1,0 +1,34 @@
+// The clock seam: the local wall time for the clock texts, and a monotonic
+// count for the pauses.
+#pragma once
+
+#include <cstdint>
+
+namespace paxlor {
+
+struct LocalTime {
+  int year = 1980;
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual LocalTime Now() = 0;
+  virtual std::int64_t MonotonicNanoseconds() = 0;
+};
+
+// The system clock, read through the C library only (so TZ is honoured and
+// an outside time-faking library can fix it).
+class SystemClock final : public Clock {
+ public:
+  LocalTime Now() override;
+  std::int64_t MonotonicNanoseconds() override;
+};
+
+}  // namespace paxlor

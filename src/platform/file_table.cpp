@@ -1,0 +1,332 @@
+#include "platform/file_table.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "errors/numbered_error.h"
+
+namespace paxlor {
+
+struct FileTable::Entry {
+  int fd = -1;
+  Role role = Role::kReader;
+  std::vector<char> buffer;  // read-ahead, or bytes waiting to be written
+  std::size_t next = 0;      // next unread byte of the read-ahead
+  bool ended = false;
+  bool cut = false;  // a writer's file was emptied by its first transfer
+};
+
+namespace {
+
+constexpr std::size_t kReadBuffer = 4096;
+constexpr std::size_t kAppendScan = 128;
+constexpr std::uint8_t kEndOfFileMark = 26;
+
+Step OpenStep(int role) {
+  constexpr Step kSteps[] = {Step::kOpenDoorInfo, Step::kOpenDoorFile, Step::kOpenErrorLog};
+  return kSteps[role];
+}
+
+// The error numbers that a refused open gives, for the reader (0), the door
+// file writer (1) and the error log (2); each differs only in its "other".
+[[noreturn]] void RaiseOpenError(int error, int role) {
+  constexpr int kOther[] = {53, 67, 75};
+  const Step step = OpenStep(role);
+  switch (error) {
+    case ENOTDIR:
+    case ELOOP:
+      Raise(76, step);
+    case EMFILE:
+    case ENFILE:
+      Raise(67, step);
+    case ENOSPC:
+    case EDQUOT:
+      Raise(role == 0 ? 53 : 67, step);
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+      Raise(75, step);
+    case EROFS:
+      Raise(70, step);
+    case EIO:
+      Raise(57, step);
+    case ENAMETOOLONG:
+      Raise(64, step);
+    case ENOMEM:
+      Raise(7, step);
+    default:
+      Raise(kOther[role], step);
+  }
+}
+
+int TransferErrorNumber(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return 61;
+    case EROFS:
+      return 70;
+    case EIO:
+      return 57;
+    default:
+      return 75;
+  }
+}
+
+// Read-only means no write bit at all, whoever asks: root too.
+bool IsReadOnly(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && (st.st_mode & 0222) == 0;
+}
+
+}  // namespace
+
+FileTable::FileTable() = default;
+
+FileTable::~FileTable() { CloseAllQuietly(); }
+
+FileTable::Entry& FileTable::Open(int number) {
+  if (number < 1 || number > 255) Raise(52, Step::kFileNumber);
+  if (entries_[number]) Raise(55, Step::kFileNumber);
+  try {
+    entries_[number] = std::make_unique<Entry>();
+  } catch (const std::bad_alloc&) {
+    Raise(7, Step::kFileNumber);
+  }
+  return *entries_[number];
+}
+
+FileTable::Entry& FileTable::Get(int number) {
+  if (number < 1 || number > 255 || !entries_[number]) Raise(52, Step::kFileNumber);
+  return *entries_[number];
+}
+
+bool FileTable::IsOpen(int number) const { return number >= 1 && number <= 255 && entries_[number]; }
+
+void FileTable::Lock(int fd, int operation, Role role) {
+  const auto deadline = std::chrono::steady_clock::now() + lock_wait_;
+  while (flock(fd, operation | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+      ::close(fd);
+      Raise(70, OpenStep(static_cast<int>(role)));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void FileTable::OpenForReading(int number, const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) RaiseOpenError(errno, 0);
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    Raise(75, Step::kOpenDoorInfo);
+  }
+  Lock(fd, LOCK_SH, Role::kReader);
+  Entry* entry = nullptr;
+  try {
+    entry = &Open(number);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  entry->fd = fd;
+  entry->role = Role::kReader;
+}
+
+void FileTable::OpenForWriting(int number, const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) RaiseOpenError(errno, 1);
+  if (IsReadOnly(fd)) {
+    ::close(fd);
+    Raise(75, Step::kOpenDoorFile);
+  }
+  Lock(fd, LOCK_EX, Role::kWriter);
+  Entry* entry = nullptr;
+  try {
+    entry = &Open(number);
+    entry->buffer.reserve(kWriteBuffer);
+  } catch (...) {
+    ::close(fd);
+    entries_[number].reset();
+    throw;
+  }
+  entry->fd = fd;
+  entry->role = Role::kWriter;
+}
+
+void FileTable::OpenForAppending(int number, const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  } else if (fd < 0 && errno == EACCES) {
+    // An append must read the end of the file: write access alone is not
+    // enough.
+    const int write_only = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (write_only >= 0) ::close(write_only);
+    Raise(75, Step::kOpenErrorLog);
+  }
+  if (fd < 0) RaiseOpenError(errno, 2);
+  if (IsReadOnly(fd)) {
+    ::close(fd);
+    Raise(75, Step::kOpenErrorLog);
+  }
+  Lock(fd, LOCK_EX, Role::kAppender);
+
+  // The lock is held from here until the close, so no other node can find
+  // the same append position.
+  struct stat st {};
+  off_t position = 0;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) {
+    const off_t size = st.st_size;
+    const off_t from = size > static_cast<off_t>(kAppendScan) ? size - static_cast<off_t>(kAppendScan) : 0;
+    char tail[kAppendScan];
+    const ssize_t got = pread(fd, tail, static_cast<std::size_t>(size - from), from);
+    if (got < 0) {
+      const int error = errno;
+      ::close(fd);
+      Raise(error == EIO ? 57 : 75, Step::kFindAppendPosition);
+    }
+    position = size;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (static_cast<std::uint8_t>(tail[i]) == kEndOfFileMark) {
+        position = from + i;
+        break;
+      }
+    }
+  }
+  if (lseek(fd, position, SEEK_SET) < 0) {
+    ::close(fd);
+    Raise(75, Step::kFindAppendPosition);
+  }
+  Entry* entry = nullptr;
+  try {
+    entry = &Open(number);
+    entry->buffer.reserve(kWriteBuffer);
+  } catch (...) {
+    ::close(fd);
+    entries_[number].reset();
+    throw;
+  }
+  entry->fd = fd;
+  entry->role = Role::kAppender;
+  entry->cut = true;  // never shortened
+}
+
+void FileTable::Fill(Entry& entry) {
+  entry.buffer.resize(kReadBuffer);
+  entry.next = 0;
+  for (;;) {
+    const ssize_t got = ::read(entry.fd, entry.buffer.data(), kReadBuffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      entry.buffer.clear();
+      Raise(error == EIO ? 57 : 75, Step::kReadDoorInfo);
+    }
+    entry.buffer.resize(static_cast<std::size_t>(got));
+    if (got == 0) entry.ended = true;
+    return;
+  }
+}
+
+int FileTable::PeekByte(int number) {
+  Entry& entry = Get(number);
+  if (entry.ended) return -1;
+  if (entry.next >= entry.buffer.size()) {
+    Fill(entry);
+    if (entry.ended) return -1;
+  }
+  return static_cast<std::uint8_t>(entry.buffer[entry.next]);
+}
+
+int FileTable::ReadByte(int number) {
+  const int byte = PeekByte(number);
+  if (byte >= 0) ++Get(number).next;
+  return byte;
+}
+
+void FileTable::EndInput(int number) { Get(number).ended = true; }
+
+void FileTable::Write(int number, std::string_view bytes) {
+  Entry& entry = Get(number);
+  for (char byte : bytes) {
+    if (entry.buffer.size() == kWriteBuffer) Transfer(number, entry, false);
+    entry.buffer.push_back(byte);
+  }
+}
+
+void FileTable::DropBuffer(int number) {
+  if (IsOpen(number)) entries_[number]->buffer.clear();
+}
+
+// Sends the buffer to the disk.  A short write is a full disk: the file is
+// closed before 61 is raised.  A refused write closes it only at the close.
+void FileTable::Transfer(int number, Entry& entry, bool closing) {
+  const Step step = entry.role == Role::kWriter ? (closing ? Step::kCloseDoorFile : Step::kTransferDoorFile)
+                                                : (closing ? Step::kCloseErrorLog : Step::kTransferErrorLog);
+  if (!entry.cut) {
+    if (ftruncate(entry.fd, 0) != 0) {
+      const int error = TransferErrorNumber(errno);
+      if (closing || error == 61) Release(number);
+      Raise(error, step);
+    }
+    entry.cut = true;
+  }
+  std::size_t done = 0;
+  while (done < entry.buffer.size()) {
+    const ssize_t wrote = ::write(entry.fd, entry.buffer.data() + done, entry.buffer.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      const int error = wrote == 0 ? 61 : TransferErrorNumber(errno);
+      if (closing || error == 61) Release(number);
+      Raise(error, step);
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+  entry.buffer.clear();
+}
+
+void FileTable::Release(int number) {
+  if (!IsOpen(number)) return;
+  ::close(entries_[number]->fd);
+  entries_[number].reset();
+}
+
+void FileTable::Close(int number) {
+  Entry& entry = Get(number);
+  const Role role = entry.role;
+  if (role != Role::kReader) Transfer(number, entry, true);
+  const int fd = entry.fd;
+  entries_[number].reset();
+  if (::close(fd) != 0 && role != Role::kReader && errno != EINTR)
+    Raise(TransferErrorNumber(errno), role == Role::kWriter ? Step::kCloseDoorFile : Step::kCloseErrorLog);
+}
+
+void FileTable::CloseAll() {
+  for (int number = 1; number <= 255; ++number)
+    if (IsOpen(number)) Close(number);
+}
+
+void FileTable::CloseAllQuietly() noexcept {
+  for (int number = 1; number <= 255; ++number) {
+    if (!IsOpen(number)) continue;
+    try {
+      Close(number);
+    } catch (...) {
+      Release(number);
+    }
+  }
+}
+
+}  // namespace paxlor

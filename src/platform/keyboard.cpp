@@ -1,0 +1,69 @@
+#include "platform/keyboard.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+namespace paxlor {
+
+namespace {
+// While type-ahead waits, poll() reports input at once; then the queue is
+// looked at on this period instead.
+constexpr std::int64_t kQueuePeriod = 5'000'000;
+}  // namespace
+
+TerminalKeyboard::TerminalKeyboard() {
+  is_terminal_ = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0;
+}
+
+TerminalKeyboard::~TerminalKeyboard() { Restore(); }
+
+void TerminalKeyboard::Claim() {
+  if (!is_terminal_ || claimed_) return;
+  termios mode = saved_;
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0) claimed_ = true;
+}
+
+void TerminalKeyboard::Restore() {
+  if (!claimed_) return;
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  claimed_ = false;
+}
+
+int TerminalKeyboard::Pending() {
+  if (!is_terminal_) return 0;
+  int count = 0;
+  if (ioctl(STDIN_FILENO, FIONREAD, &count) != 0) return 0;
+  return count;
+}
+
+void TerminalKeyboard::Wait(std::int64_t nanoseconds) {
+  if (nanoseconds <= 0) return;
+  if (is_terminal_ && Pending() == 0) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const auto ms = static_cast<int>((nanoseconds + 999'999) / 1'000'000);
+    if (poll(&input, 1, ms) >= 0 && !(input.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
+  }
+  const std::int64_t nap = is_terminal_ && nanoseconds > kQueuePeriod ? kQueuePeriod : nanoseconds;
+  timespec pause{static_cast<time_t>(nap / 1'000'000'000), static_cast<long>(nap % 1'000'000'000)};
+  nanosleep(&pause, nullptr);
+}
+
+void TerminalKeyboard::Discard() {
+  if (is_terminal_) tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+void TerminalKeyboard::TakeKey() {
+  if (!is_terminal_) return;
+  char key = 0;
+  while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace paxlor

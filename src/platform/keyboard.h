@@ -1,0 +1,51 @@
+// The keyboard seam: the terminal on standard input, watched without taking
+// keys out of its queue.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+
+namespace paxlor {
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // False when standard input is no terminal: then no key is ever seen.
+  virtual bool IsTerminal() const = 0;
+  // How many bytes wait in the input queue.
+  virtual int Pending() = 0;
+  // Sleeps at most `nanoseconds`, waking early when input may have arrived.
+  virtual void Wait(std::int64_t nanoseconds) = 0;
+  // Throws away every waiting key.
+  virtual void Discard() = 0;
+  // Waits for one key and takes it, without echo.
+  virtual void TakeKey() = 0;
+};
+
+class TerminalKeyboard final : public Keyboard {
+ public:
+  TerminalKeyboard();
+  ~TerminalKeyboard() override;
+  TerminalKeyboard(const TerminalKeyboard&) = delete;
+  TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
+
+  // Non-canonical, no echo, no signal keys; type-ahead is kept.
+  void Claim();
+  // Gives back the mode found at start.  Safe to call more than once.
+  void Restore();
+  const termios* saved() const { return is_terminal_ ? &saved_ : nullptr; }
+
+  bool IsTerminal() const override { return is_terminal_; }
+  int Pending() override;
+  void Wait(std::int64_t nanoseconds) override;
+  void Discard() override;
+  void TakeKey() override;
+
+ private:
+  bool is_terminal_ = false;
+  bool claimed_ = false;
+  termios saved_{};
+};
+
+}  // namespace paxlor

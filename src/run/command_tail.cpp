@@ -1,0 +1,39 @@
+#include "run/command_tail.h"
+
+namespace paxlor {
+
+std::string JoinedTail(std::span<const char* const> arguments) {
+  std::string tail;
+  for (const char* argument : arguments) {
+    tail += ' ';
+    tail += argument;
+  }
+  return tail;
+}
+
+std::string CommandText(std::string_view tail) {
+  const std::size_t start = tail.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  std::string text;
+  for (char c : tail.substr(start)) {
+    if (c == '\r' || c == '\0') break;
+    text += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return text;
+}
+
+std::string HomePath(std::string_view command_text) {
+  std::string path(command_text);
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path;
+}
+
+TailKind ClassifyTail(std::span<const char* const> arguments) {
+  if (arguments.size() != 1) return TailKind::kHomePath;
+  const std::string_view only = arguments[0];
+  if (only == "--help" || only == "-h" || only == "/?") return TailKind::kHelp;
+  if (only == "--version") return TailKind::kVersion;
+  return TailKind::kHomePath;
+}
+
+}  // namespace paxlor

@@ -1,0 +1,24 @@
+// The command tail: what the door script passed, read into the CommandText
+// and the HomePath the door information file is found under.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace paxlor {
+
+// The arguments joined with single blanks after one leading blank, as a
+// single command tail.
+std::string JoinedTail(std::span<const char* const> arguments);
+
+// Leading blanks skipped, cut at the first CR or NUL, a to z upper-cased.
+std::string CommandText(std::string_view tail);
+
+// The CommandText ending in exactly one backslash.
+std::string HomePath(std::string_view command_text);
+
+enum class TailKind { kHomePath, kHelp, kVersion };
+TailKind ClassifyTail(std::span<const char* const> arguments);
+
+}  // namespace paxlor

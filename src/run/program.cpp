@@ -1,0 +1,94 @@
+#include "run/program.h"
+
+#include <unistd.h>
+
+#include <clocale>
+#include <exception>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "console/terminal_renderer.h"
+#include "platform/clock.h"
+#include "platform/file_table.h"
+#include "platform/keyboard.h"
+#include "platform/signals.h"
+#include "platform/terminal.h"
+#include "run/command_tail.h"
+#include "run/run.h"
+
+namespace paxlor {
+
+namespace {
+
+constexpr int kStartFailure = 255;
+
+constexpr char kHelp[] =
+    "Usage: PAXLOR (Path to SF home directory).\n"
+    "\n"
+    "paxlor HOME reads the first 32 lines of the door information file\n"
+    "SFDOORS.DAT in the BBS home directory HOME and writes the drop file\n"
+    "DOORFILE.SR for the door game in the current directory.  A failure is\n"
+    "logged to PAXLOR.ERR in the current directory.  Exit status: 0 for a\n"
+    "conversion, 201 without a home directory, the error number (1 to 254)\n"
+    "for a logged error, 255 when even the log could not be written.\n";
+
+void RestoreKeyboard(void* keyboard) { static_cast<TerminalKeyboard*>(keyboard)->Restore(); }
+
+int ConversionRun(std::span<const char* const> arguments) {
+  StdoutOutput standard_output;
+  std::optional<TerminalProfile> profile;
+  if (isatty(STDOUT_FILENO)) {
+    std::setlocale(LC_CTYPE, "");
+    profile = ConsoleTerminal();
+  }
+  std::optional<TerminalRenderer> renderer;
+  std::optional<StreamSink> stream;
+  ConsoleSink* sink = nullptr;
+  if (profile) {
+    sink = &renderer.emplace(*profile, standard_output);
+  } else {
+    sink = &stream.emplace(standard_output);
+  }
+  TextConsole console(*sink, !profile);
+
+  TerminalKeyboard keyboard;
+  InstallRunSignals(keyboard.saved(), profile ? profile->reset + profile->show_cursor : std::string());
+  keyboard.Claim();
+
+  SystemClock clock;
+  FileTable files;
+  Session session{console, keyboard, clock, files, standard_output};
+  session.interactive = keyboard.IsTerminal() && isatty(STDOUT_FILENO);
+  session.restore_terminal = RestoreKeyboard;
+  session.restore_context = &keyboard;
+  return Run(session, arguments);
+}
+
+void WriteOut(std::string_view text) { StdoutOutput().Write(text); }
+
+}  // namespace
+
+int ProgramMain(int argc, const char* const* argv) {
+  const std::span<const char* const> arguments(argv + 1, argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
+  try {
+    switch (ClassifyTail(arguments)) {
+      case TailKind::kHelp:
+        WriteOut(kHelp);
+        return 0;
+      case TailKind::kVersion:
+        std::setlocale(LC_CTYPE, "");
+        WriteOut(Cp437ToLocale("PAXLOR v1.0\xE1") + "\n");
+        return 0;
+      case TailKind::kHomePath:
+        return ConversionRun(arguments);
+    }
+  } catch (const std::bad_alloc&) {
+    WriteOut("PAXLOR: cannot start: out of memory\r\n");
+  } catch (const std::exception& e) {
+    WriteOut(std::string("PAXLOR: cannot start: ") + e.what() + "\r\n");
+  }
+  return kStartFailure;
+}
+
+}  // namespace paxlor

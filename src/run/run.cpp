@@ -1,0 +1,70 @@
+#include "run/run.h"
+
+#include <new>
+
+#include "console/screen_layout.h"
+#include "doorfile/door_file.h"
+#include "doorinfo/door_lines.h"
+#include "errors/error_trap.h"
+#include "run/clock_texts.h"
+#include "run/command_tail.h"
+#include "run/pauses.h"
+
+namespace paxlor {
+
+namespace {
+
+constexpr int kUsageStatus = 201;
+
+int UsagePath(Session& s) {
+  PaintUsage(s.console);
+  s.console.Present();
+  TimedPause(2, s.clock, s.keyboard);
+  return EndOfRun(s, kUsageStatus);
+}
+
+int Convert(Session& s, const std::string& home_path) {
+  s.console.ClearScreen();
+  const std::string date_phrase = DatePhrase(DateText(s.clock.Now()));
+  const std::string time_phrase = TimePhrase(TimeText(s.clock.Now()));
+  DoorLines lines;
+  ReadDoorLines(home_path, s.files, lines);
+  PaintRunScreen(s.console, lines, time_phrase, date_phrase);
+  s.console.Present();
+  CountPause();
+  PaintWritingLine(s.console);
+  s.console.Present();
+  WriteDoorFile(lines, s.files);
+  CountPause();
+  PaintFinalStatus(s.console);
+  return EndOfRun(s, 0);
+}
+
+int Steps(Session& s, std::span<const char* const> arguments) {
+  const std::string command_text = CommandText(JoinedTail(arguments));
+  if (command_text.empty()) return UsagePath(s);
+  return Convert(s, HomePath(command_text));
+}
+
+}  // namespace
+
+int EndOfRun(Session& s, int status) {
+  s.trap.ending = true;
+  s.files.CloseAll();
+  s.console.Finish();
+  if (s.restore_terminal != nullptr) s.restore_terminal(s.restore_context);
+  return status;
+}
+
+int Run(Session& s, std::span<const char* const> arguments) {
+  InstallErrorTrap(s.trap);
+  try {
+    return Steps(s, arguments);
+  } catch (const NumberedError& error) {
+    return TakeRaise(s, error);
+  } catch (const std::bad_alloc&) {
+    return TakeRaise(s, NumberedError(7, Step::kUnexpected));
+  }
+}
+
+}  // namespace paxlor

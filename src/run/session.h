@@ -1,0 +1,39 @@
+// Everything one run works with, handed down from the program entry: the
+// console, the platform seams and the state of the error trap.
+#pragma once
+
+#include "console/byte_output.h"
+#include "console/text_console.h"
+#include "platform/clock.h"
+#include "platform/file_table.h"
+#include "platform/keyboard.h"
+
+namespace paxlor {
+
+struct TrapState {
+  bool installed = false;
+  bool active = false;
+  bool ending = false;  // inside EndOfRun: a raise now is fatal
+  int current = 0;      // the current error number
+};
+
+struct Session {
+  TextConsole& console;
+  Keyboard& keyboard;
+  Clock& clock;
+  FileTable& files;
+  ByteOutput& standard_output;  // raw bytes, for the fatal report
+  // Standard input and standard output are both terminals: the fatal
+  // report may ask for a key.
+  bool interactive = false;
+  // Gives the terminal settings taken at start back; safe to call twice.
+  void (*restore_terminal)(void* context) = nullptr;
+  void* restore_context = nullptr;
+  TrapState trap{};
+};
+
+// Closes every file, shows the cursor again and gives back every terminal
+// setting, then hands back `status` for the process to exit with.
+int EndOfRun(Session& session, int status);
+
+}  // namespace paxlor
