@@ -1,0 +1,58 @@
+#include "run/command_tail.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace paxlor {
+namespace {
+
+TEST(CommandTailTest, ReadsTheTailIntoTheHomePath) {
+  struct Case {
+    std::string tail;
+    std::string home_path;  // empty: the usage path
+  };
+  const std::vector<Case> cases = {
+      {" c:\\bbs", "C:\\BBS\\"},
+      {" C:\\BBS\\", "C:\\BBS\\"},
+      {" C:\\BBS  ", "C:\\BBS  \\"},      // trailing blanks stay
+      {"", ""},
+      {"    ", ""},                       // blanks only: usage
+      {" \t", "\t\\"},                    // a tab is not a blank
+      {" /home/sysop/bbs", "/HOME/SYSOP/BBS\\"},
+      {" /srv/\x84" "bbs", "/SRV/\x84" "BBS\\"},  // cp437 a-umlaut stays as it is
+      {" /srv/bbs\rignored", "/SRV/BBS\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    const std::string text = CommandText(c.tail);
+    if (c.home_path.empty())
+      EXPECT_TRUE(text.empty());
+    else
+      EXPECT_EQ(HomePath(text), c.home_path);
+  }
+}
+
+TEST(CommandTailTest, ArgumentsJoinWithSingleBlanks) {
+  const char* two[] = {"/srv/my", "bbs"};
+  EXPECT_EQ(JoinedTail(two), " /srv/my bbs");
+  EXPECT_EQ(JoinedTail({}), "");
+}
+
+TEST(CommandTailTest, HelpAndVersionOnlyAsTheWholeTail) {
+  const char* help[] = {"--help"};
+  const char* short_help[] = {"-h"};
+  const char* dos_help[] = {"/?"};
+  const char* version[] = {"--version"};
+  const char* path[] = {"--HELP"};
+  const char* two[] = {"--help", "x"};
+  EXPECT_EQ(ClassifyTail(help), TailKind::kHelp);
+  EXPECT_EQ(ClassifyTail(short_help), TailKind::kHelp);
+  EXPECT_EQ(ClassifyTail(dos_help), TailKind::kHelp);
+  EXPECT_EQ(ClassifyTail(version), TailKind::kVersion);
+  EXPECT_EQ(ClassifyTail(path), TailKind::kHomePath);
+  EXPECT_EQ(ClassifyTail(two), TailKind::kHomePath);
+}
+
+}  // namespace
+}  // namespace paxlor

@@ -1,0 +1,153 @@
+#include "platform/file_table.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "errors/error_trap.h"
+#include "support/files.h"
+#include "support/raises.h"
+
+namespace paxlor {
+namespace {
+
+using test::ErrorOf;
+
+// Another process holds a lock on `path` until the object goes away.
+class LockHolder {
+ public:
+  LockHolder(const std::string& path, int operation) {
+    int ready[2];
+    if (pipe(ready) != 0) std::abort();
+    child_ = fork();
+    if (child_ == 0) {
+      const int fd = open(path.c_str(), O_RDONLY);
+      flock(fd, operation);
+      char byte = 1;
+      if (write(ready[1], &byte, 1) != 1) _exit(1);
+      pause();
+      _exit(0);
+    }
+    char byte = 0;
+    if (read(ready[0], &byte, 1) != 1) std::abort();
+    close(ready[0]);
+    close(ready[1]);
+  }
+  ~LockHolder() {
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+ private:
+  pid_t child_;
+};
+
+class FileTableTest : public ::testing::Test {
+ protected:
+  FileTableTest() : here(dir.path()) { files.set_lock_wait(std::chrono::milliseconds(50)); }
+  std::string Append(const std::string& line) {
+    files.OpenForAppending(FileTable::kErrorLog, "PAXLOR.ERR");
+    files.Write(FileTable::kErrorLog, line);
+    files.Close(FileTable::kErrorLog);
+    return test::ReadFile("PAXLOR.ERR");
+  }
+  test::TempDir dir;
+  test::InDirectory here;
+  FileTable files;
+};
+
+TEST_F(FileTableTest, LocksOfOtherProcessesGive70AfterTheWait) {
+  test::WriteFile("SFDOORS.DAT", "x\r\n");
+  test::WriteFile("DOORFILE.SR", "old");
+  {
+    LockHolder reader("SFDOORS.DAT", LOCK_SH);
+    EXPECT_EQ(ErrorOf([&] { files.OpenForReading(1, "SFDOORS.DAT"); }), 0) << "readers share";
+    files.CloseAll();
+  }
+  {
+    LockHolder writer("SFDOORS.DAT", LOCK_EX);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ErrorOf([&] { files.OpenForReading(1, "SFDOORS.DAT"); }), 70);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_FALSE(files.IsOpen(1));
+  }
+  for (const char* name : {"DOORFILE.SR", "PAXLOR.ERR"}) {
+    test::WriteFile(name, "old");
+    LockHolder other(name, LOCK_SH);
+    const int error = ErrorOf([&] {
+      if (std::string(name) == "PAXLOR.ERR")
+        files.OpenForAppending(3, name);
+      else
+        files.OpenForWriting(2, name);
+    });
+    EXPECT_EQ(error, 70) << name;
+    EXPECT_EQ(test::ReadFile(name), "old");
+  }
+}
+
+TEST_F(FileTableTest, WritesGatherIn512ByteTransfers) {
+  files.OpenForWriting(2, "out");
+  test::WriteFile("out", std::string(1000, 'o'));
+  files.Write(2, std::string(512, 'a'));
+  EXPECT_EQ(test::ReadFile("out").size(), 1000u) << "nothing has gone to the disk yet";
+  files.Write(2, "b");
+  EXPECT_EQ(test::ReadFile("out"), std::string(512, 'a')) << "the first transfer cut the file";
+  files.Close(2);
+  EXPECT_EQ(test::ReadFile("out"), std::string(512, 'a') + "b");
+  files.OpenForWriting(2, "out");
+  files.Close(2);
+  EXPECT_EQ(test::ReadFile("out"), "") << "opened and closed: empty";
+}
+
+TEST(ErrorLogLineTest, FieldsToTheByte) {
+  EXPECT_EQ(ErrorLogLine(62, "09:05:33", "12-21-2023"), "Error Number 62  Occurred At 09:05:33 on 12-21-2023\r\n");
+  EXPECT_EQ(ErrorLogLine(5, "09:05:33", "12-21-2023").size(), 52u);
+  EXPECT_EQ(ErrorLogLine(53, "09:05:33", "12-21-2023").size(), 53u);
+  EXPECT_EQ(ErrorLogLine(201, "09:05:33", "12-21-2023").size(), 54u);
+}
+
+TEST_F(FileTableTest, AppendPositions) {
+  const std::string line = "NEW\r\n";
+  struct Case {
+    std::string name;
+    std::string before;
+    std::string after;
+  };
+  const std::string far_tail(200, 't');
+  const std::vector<Case> cases = {
+      {"empty log", "", "NEW\r\n"},
+      {"plain log", "OLD\r\n", "OLD\r\nNEW\r\n"},
+      {"final byte 26", "OLD\r\n\x1a", "OLD\r\nNEW\r\n"},
+      {"inner byte 26, longer tail stays", "OLD\r\n\x1a" "older tail!", "OLD\r\nNEW\r\nr tail!"},
+      {"byte 26 more than 128 back", "OLD\x1a" + far_tail, "OLD\x1a" + far_tail + "NEW\r\n"},
+      {"first of two byte 26", "A\x1a" "B\x1a" "C", "ANEW\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFile("PAXLOR.ERR", c.before);
+    EXPECT_EQ(Append(line), c.after);
+  }
+  unlink("PAXLOR.ERR");
+  EXPECT_EQ(Append(line), "NEW\r\n") << "no log: created";
+  EXPECT_EQ(Append("TWO\r\n"), "NEW\r\nTWO\r\n") << "two runs in order";
+}
+
+TEST_F(FileTableTest, TheLogInAnyCaseAndItsRefusals) {
+  test::WriteFile("PAXLOR.ERR", "");
+  chmod("PAXLOR.ERR", 0444);
+  EXPECT_EQ(ErrorOf([&] { files.OpenForAppending(3, "PAXLOR.ERR"); }), 75) << "read-only, for root too";
+  unlink("PAXLOR.ERR");
+  mkdir("PAXLOR.ERR", 0755);
+  EXPECT_EQ(ErrorOf([&] { files.OpenForAppending(3, "PAXLOR.ERR"); }), 75) << "a directory";
+  EXPECT_FALSE(files.IsOpen(3));
+}
+
+}  // namespace
+}  // namespace paxlor

@@ -1,0 +1,58 @@
+// The keyboard of a run, in a real pseudo-terminal: the usage path's pause
+// and what it leaves behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstring>
+
+#include "support/pty_screen.h"
+
+namespace paxlor {
+namespace {
+
+using test::PtyOptions;
+using test::RunInPty;
+
+bool SameMode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+TEST(KeyboardTest, AKeyEndsThePauseAtOnceAndStaysForTheNextReader) {
+  for (const std::string key : {"x", "\x03"}) {  // Ctrl-C is a key like any other
+    PtyOptions options;
+    options.key = key;
+    options.key_after = "Error 201.";
+    const auto run = RunInPty(options);
+    EXPECT_EQ(run.status, 201);
+    EXPECT_LT(run.seconds_after_key, 1.0);
+    EXPECT_EQ(run.left_in_input, key);
+    EXPECT_TRUE(SameMode(run.mode_before, run.mode_after));
+  }
+}
+
+TEST(KeyboardTest, TypeAheadDoesNotEndThePauseAndIsKept) {
+  PtyOptions options;
+  options.type_ahead = "ab";
+  const auto run = RunInPty(options);
+  EXPECT_EQ(run.status, 201);
+  EXPECT_GE(run.seconds, 1.9);
+  EXPECT_EQ(run.left_in_input, "ab");
+  EXPECT_TRUE(SameMode(run.mode_before, run.mode_after));
+}
+
+TEST(KeyboardTest, AHangUpGivesTheTerminalBack) {
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    PtyOptions options;
+    options.signal = signal_number;
+    options.key_after = "Error 201.";
+    const auto run = RunInPty(options);
+    EXPECT_EQ(run.status, 128 + signal_number);
+    EXPECT_TRUE(SameMode(run.mode_before, run.mode_after));
+    EXPECT_TRUE(run.cursor_visible);
+    EXPECT_NE(run.output.find("\x1b[m", run.output.size() > 40 ? run.output.size() - 40 : 0), std::string::npos) << "colours reset";
+  }
+}
+
+}  // namespace
+}  // namespace paxlor

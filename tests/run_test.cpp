@@ -1,0 +1,200 @@
+// Whole runs of the real binary with standard output redirected, as a door
+// script runs it.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+#include <vector>
+
+#include "support/files.h"
+#include "support/process.h"
+
+namespace paxlor {
+namespace {
+
+using test::ReadFile;
+using test::RunRedirected;
+using test::WriteFile;
+
+const std::vector<std::string> kFixedClock = {
+    "LD_PRELOAD=" FAKETIME_LIBRARY, "FAKETIME=@2023-12-21 09:05:33", "FAKETIME_DONT_FAKE_MONOTONIC=1"};
+
+class RunTest : public ::testing::Test {
+ protected:
+  RunTest() {
+    mkdir((root / "bbs").c_str(), 0755);
+    mkdir((root / "node1").c_str(), 0755);
+  }
+  std::string Home() const { return root / "bbs"; }
+  std::string Node() const { return root / "node1"; }
+  test::ProcessResult Run(const std::vector<std::string>& environment = {}) {
+    return RunRedirected({Home()}, Node(), environment);
+  }
+  test::TempDir root;
+};
+
+TEST_F(RunTest, ConvertsByteForByte) {
+  struct Case {
+    std::vector<std::string> fields;
+    std::string end;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {test::TypicalCaller(), "\r\n", "JOHN DOE\r\n1\r\n1\r\n24\r\n2400\r\n1\r\n45\r\n"},
+      {{"1", "Jane Q", "", "", "0", "2", "120", "", "", "FALSE", "99"}, "\n",
+       "Jane Q\r\n0\r\n1\r\n24\r\n0\r\n0\r\n120\r\n"},
+      {{"1", "\x8e\x84 x ", "", "", "38400", "COM3", "5", "", "", "TRUE", "1"}, "\r",
+       "\x8e\x84 x \r\n1\r\n1\r\n24\r\n38400\r\nCOM3\r\n5\r\n"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(Home() + "/SFDOORS.DAT", test::DoorInfo(c.fields, 32, c.end));
+    const test::ProcessResult run = Run();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ReadFile(Node() + "/DOORFILE.SR"), c.expected);
+    EXPECT_FALSE(test::Exists(Node() + "/PAXLOR.ERR"));
+  }
+}
+
+TEST_F(RunTest, StreamModeWritesTheTextsAsLines) {
+  WriteFile(Home() + "/SFDOORS.DAT", test::DoorInfo(test::TypicalCaller()));
+  const test::ProcessResult run = Run(kFixedClock);
+  ASSERT_EQ(run.status, 0);
+  const std::string& out = run.output;
+  EXPECT_EQ(out.find("\x1b"), std::string::npos) << "nothing is drawn";
+  const std::vector<std::string> in_order = {
+      "\r\n\r\n       \xDA",
+      "PAXLOR  v1.0\xE1",
+      "    \xFE User Information:\r\n",
+      "\xFE JOHN DOE Into Door With 45 Minutes Remaining,\r\n",
+      "\xFE at 9:05 am on December 21st, 2023.\r\n",
+      "\xFE Security level: 10    \xFE Baud Rate: 2400    \xFE Comm port: 1\r\n",
+      "\xFE Status: Working\r\n",
+      "    \xFE File Information:\r\n\r\n         \xFE Reading Sfdoors.Dat\r\n",
+      "\r\n         \xFE Writing Doorfile.Sr\r\n",
+      "\xFE Status: Done!                   \r\n",
+  };
+  std::size_t at = 0;
+  for (const std::string& piece : in_order) {
+    const std::size_t found = out.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << piece;
+    at = found + piece.size();
+  }
+  EXPECT_EQ(at, out.size());
+  EXPECT_EQ(out.find('\n'), 1u);
+  EXPECT_EQ(std::regex_search(out, std::regex("[^\r]\n")), false) << "every line ends in CR LF";
+}
+
+TEST_F(RunTest, MissingOrShortDoorInformationIsLoggedShownAndTold) {
+  struct Case {
+    std::string door_info;  // empty: no file
+    int error;
+  };
+  for (const Case& c : {Case{"", 53}, Case{test::DoorInfo(test::TypicalCaller(), 31), 62}}) {
+    SCOPED_TRACE(c.error);
+    unlink((Home() + "/SFDOORS.DAT").c_str());
+    if (!c.door_info.empty()) WriteFile(Home() + "/SFDOORS.DAT", c.door_info);
+    WriteFile(Node() + "/DOORFILE.SR", "previous caller\r\n");
+    unlink((Node() + "/PAXLOR.ERR").c_str());
+    const test::ProcessResult run = Run(kFixedClock);
+    EXPECT_EQ(run.status, c.error);
+    const std::string number = std::to_string(c.error);
+    EXPECT_EQ(run.output, " PAXLOR: Error Number: " + number + " Has Occured!\r\n\a");
+    EXPECT_EQ(ReadFile(Node() + "/PAXLOR.ERR"), "Error Number " + number + "  Occurred At 09:05:33 on 12-21-2023\r\n");
+    EXPECT_EQ(ReadFile(Node() + "/DOORFILE.SR"), "previous caller\r\n");
+    // 36 ticks are 1.92 to 1.98 seconds; the machine may be slow, never fast.
+    EXPECT_GE(run.seconds, 1.9);
+    EXPECT_LT(run.seconds, 10.0);
+  }
+}
+
+TEST_F(RunTest, UsageWithoutATail) {
+  const test::ProcessResult run = RunRedirected({}, Node());
+  EXPECT_EQ(run.status, 201);
+  EXPECT_EQ(run.output, "Usage: PAXLOR (Path to SF home directory).\r\nError 201.\r\n");
+  EXPECT_EQ(RunRedirected({"   "}, Node()).status, 201);
+}
+
+TEST_F(RunTest, HelpAndVersion) {
+  const test::ProcessResult version = RunRedirected({"--version"}, Node());
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "PAXLOR v1.0\xC3\x9F\n");
+  EXPECT_EQ(RunRedirected({"--version"}, Node(), {"LANG=C"}).output, "PAXLOR v1.0ss\n");
+  const test::ProcessResult help = RunRedirected({"--help"}, Node());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("Usage: PAXLOR (Path to SF home directory).\n", 0), 0u);
+  EXPECT_LT(help.seconds, 1.0) << "no pause";
+}
+
+TEST_F(RunTest, AReadOnlyLogEndsInTheFatalReport) {
+  WriteFile(Node() + "/PAXLOR.ERR", "older line\r\n");
+  chmod((Node() + "/PAXLOR.ERR").c_str(), 0444);
+  const test::ProcessResult run = Run();
+  EXPECT_EQ(run.status, 255);
+  EXPECT_TRUE(std::regex_match(
+      run.output,
+      std::regex("\r\nPath/File access error in line No line number in module PAXLOR   at address "
+                 "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      << run.output;
+  EXPECT_EQ(ReadFile(Node() + "/PAXLOR.ERR"), "older line\r\n");
+  EXPECT_LT(run.seconds, 1.5) << "no pause, no key";
+}
+
+TEST_F(RunTest, ManyNodesFailingAtOnceKeepEveryLogLineWhole) {
+  constexpr int kNodes = 40;
+  std::vector<pid_t> children;
+  for (int i = 0; i < kNodes; ++i) {
+    const pid_t child = fork();
+    if (child == 0) {
+      const test::ProcessResult run = RunRedirected({root / "missing"}, Node());
+      _exit(run.status == 53 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  int failed = 0;
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(failed, 0);
+  const std::string log = ReadFile(Node() + "/PAXLOR.ERR");
+  const std::regex line("Error Number 53  Occurred At \\d\\d:\\d\\d:\\d\\d on \\d\\d-\\d\\d-\\d{4}\r\n");
+  EXPECT_EQ(log.size(), 53u * kNodes);
+  for (std::size_t at = 0; at + 53 <= log.size(); at += 53)
+    EXPECT_TRUE(std::regex_match(log.substr(at, 53), line)) << at;
+}
+
+// A small tmpfs fills up; only root may mount one.
+TEST_F(RunTest, DiskFull) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const std::string disk = root / "disk";
+  mkdir(disk.c_str(), 0755);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16k,nr_inodes=64") != 0) GTEST_SKIP() << "cannot mount";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{disk};
+
+  // The drop file does not fit; the log line still fits in the page its
+  // older line already holds: 61 is logged.
+  std::vector<std::string> fields = test::TypicalCaller();
+  fields[1] = std::string(20000, 'N');
+  WriteFile(Home() + "/SFDOORS.DAT", test::DoorInfo(fields));
+  WriteFile(disk + "/PAXLOR.ERR", "older\r\n");
+  test::ProcessResult run = RunRedirected({Home()}, disk, kFixedClock);
+  EXPECT_EQ(run.status, 61) << run.output;
+  EXPECT_EQ(ReadFile(disk + "/PAXLOR.ERR"), "older\r\nError Number 61  Occurred At 09:05:33 on 12-21-2023\r\n");
+
+  // Without the older log, not even the log fits: the fatal report says so.
+  unlink((disk + "/PAXLOR.ERR").c_str());
+  run = RunRedirected({Home()}, disk, kFixedClock);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_NE(run.output.find("\r\nDisk full in line No line number in module PAXLOR   at address "), std::string::npos)
+      << run.output;
+}
+
+}  // namespace
+}  // namespace paxlor

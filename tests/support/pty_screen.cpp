@@ -1,0 +1,214 @@
+#include "support/pty_screen.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace paxlor::test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Watcher {
+  bool cursor_visible = true;
+  int bells = 0;
+};
+
+int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
+  if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Watcher*>(user)->cursor_visible = value->boolean;
+  return 1;
+}
+
+int OnBell(void* user) {
+  ++static_cast<Watcher*>(user)->bells;
+  return 1;
+}
+
+int ColourIndex(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
+  if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+  return -2;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+[[noreturn]] void StartChild(const PtyOptions& options, int slave) {
+  setsid();
+  ioctl(slave, TIOCSCTTY, 0);
+  dup2(slave, 0);
+  dup2(slave, 1);
+  dup2(slave, 2);
+  if (slave > 2) close(slave);
+  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+  std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "TZ=UTC"};
+  for (const auto& e : options.environment) env.push_back(e);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = PaxlorBinary();
+  std::vector<std::string> args = options.arguments;
+  std::vector<char*> argv{program.data()};
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execve(program.c_str(), argv.data(), envp.data());
+  _exit(127);
+}
+
+}  // namespace
+
+std::string PtyResult::Row(int row) const {
+  std::string text;
+  for (int c = 1; c <= columns; ++c) AppendUtf8(text, At(row, c).glyph);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string PaxlorBinary() { return PAXLOR_BINARY; }
+
+std::vector<std::string> FakeTime(const std::string& when) {
+  return {"LD_PRELOAD=" FAKETIME_LIBRARY, "FAKETIME=@" + when, "FAKETIME_DONT_FAKE_MONOTONIC=1",
+          "FAKETIME_NO_CACHE=1"};
+}
+
+PtyResult RunInPty(const PtyOptions& options) {
+  PtyResult result;
+  result.rows = options.rows;
+  result.columns = options.columns;
+  winsize size{static_cast<unsigned short>(options.rows), static_cast<unsigned short>(options.columns), 0, 0};
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+  tcgetattr(slave, &result.mode_before);
+
+  const auto start = Clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    close(master);
+    StartChild(options, slave);
+  }
+  if (!options.type_ahead.empty()) {
+    ssize_t ignored = write(master, options.type_ahead.data(), options.type_ahead.size());
+    (void)ignored;
+  }
+
+  VTerm* vt = vterm_new(options.rows, options.columns);
+  vterm_set_utf8(vt, 1);
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  Watcher watcher;
+  VTermScreenCallbacks callbacks{};
+  callbacks.settermprop = OnTermProp;
+  callbacks.bell = OnBell;
+  vterm_screen_set_callbacks(screen, &callbacks, &watcher);
+  vterm_screen_reset(screen, 1);
+
+  bool key_sent = options.key.empty() && options.signal == 0;
+  Clock::time_point key_time{};
+  Clock::time_point key_due{};
+  bool key_armed = false;
+  bool exited = false;
+  int wait_status = 0;
+  auto drain = [&](int timeout_ms) {
+    pollfd p{master, POLLIN, 0};
+    bool any = false;
+    while (poll(&p, 1, timeout_ms) > 0 && (p.revents & POLLIN)) {
+      char buffer[4096];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      result.output.append(buffer, static_cast<std::size_t>(n));
+      vterm_input_write(vt, buffer, static_cast<std::size_t>(n));
+      any = true;
+      timeout_ms = 0;
+    }
+    return any;
+  };
+  while (!exited) {
+    drain(5);
+    if (!key_sent && !key_armed && result.output.find(options.key_after) != std::string::npos) {
+      key_armed = true;
+      key_due = Clock::now() + std::chrono::milliseconds(options.key_delay_ms);
+    }
+    if (key_armed && !key_sent && Clock::now() >= key_due) {
+      if (options.signal != 0) {
+        kill(child, options.signal);
+      } else {
+        ssize_t ignored = write(master, options.key.data(), options.key.size());
+        (void)ignored;
+      }
+      key_time = Clock::now();
+      key_sent = true;
+    }
+    if (waitpid(child, &wait_status, WNOHANG) == child) {
+      exited = true;
+      result.seconds = SecondsSince(start);
+      if (key_armed) result.seconds_after_key = std::chrono::duration<double>(Clock::now() - key_time).count();
+    } else if (SecondsSince(start) * 1000 > options.timeout_ms) {
+      kill(child, SIGKILL);
+      waitpid(child, &wait_status, 0);
+      exited = true;
+      result.seconds = SecondsSince(start);
+    }
+  }
+  while (drain(50)) {
+  }
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+
+  tcgetattr(slave, &result.mode_after);
+  int waiting = 0;
+  ioctl(slave, FIONREAD, &waiting);
+  if (waiting > 0) {
+    result.left_in_input.resize(static_cast<std::size_t>(waiting));
+    const ssize_t n = read(slave, result.left_in_input.data(), result.left_in_input.size());
+    result.left_in_input.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  }
+
+  result.cells.resize(static_cast<std::size_t>(options.rows * options.columns));
+  for (int r = 0; r < options.rows; ++r) {
+    for (int c = 0; c < options.columns; ++c) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
+      ScreenCell& out = result.cells[static_cast<std::size_t>(r * options.columns + c)];
+      out.glyph = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+      out.foreground = ColourIndex(cell.fg, true);
+      out.background = ColourIndex(cell.bg, false);
+      out.blink = cell.attrs.blink;
+      out.bold = cell.attrs.bold;
+    }
+  }
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
+  result.cursor_row = cursor.row + 1;
+  result.cursor_column = cursor.col + 1;
+  result.cursor_visible = watcher.cursor_visible;
+  result.bells = watcher.bells;
+  vterm_free(vt);
+  close(master);
+  close(slave);
+  return result;
+}
+
+}  // namespace paxlor::test

@@ -1,0 +1,66 @@
+// Runs the real paxlor binary in a pseudo-terminal and reads back what a
+// terminal shows, through libvterm: every cell's glyph and colours, the
+// cursor, and the bells.
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+namespace paxlor::test {
+
+struct ScreenCell {
+  char32_t glyph = ' ';
+  int foreground = -1;  // palette index; -1 is the terminal's default
+  int background = -1;
+  bool blink = false;
+  bool bold = false;
+};
+
+struct PtyOptions {
+  std::vector<std::string> arguments;  // after the program name
+  std::vector<std::string> environment;  // added to TERM, LANG and PATH
+  std::string directory;
+  int rows = 25;
+  int columns = 80;
+  std::string type_ahead;  // typed before the program starts
+  std::string key;         // typed once `key_after` has been shown
+  std::string key_after;
+  int key_delay_ms = 300;
+  int signal = 0;  // sent in place of the key when set
+  int timeout_ms = 15000;
+};
+
+struct PtyResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string output;
+  double seconds = 0;            // from start to exit
+  double seconds_after_key = -1; // from the key to exit
+  int rows = 0;
+  int columns = 0;
+  std::vector<ScreenCell> cells;
+  int cursor_row = 0;  // 1-based
+  int cursor_column = 0;
+  bool cursor_visible = true;
+  int bells = 0;
+  std::string left_in_input;  // what the program left in the input queue
+  termios mode_before{};
+  termios mode_after{};
+
+  const ScreenCell& At(int row, int column) const { return cells[(row - 1) * columns + (column - 1)]; }
+  // Row `row` as UTF-8, trailing blanks removed.
+  std::string Row(int row) const;
+};
+
+PtyResult RunInPty(const PtyOptions& options);
+
+// The built paxlor binary.
+std::string PaxlorBinary();
+
+// The environment that fixes the wall clock at `when` ("2023-12-21
+// 15:45:12") through the time-faking library, leaving the monotonic clock
+// alone.
+std::vector<std::string> FakeTime(const std::string& when);
+
+}  // namespace paxlor::test
