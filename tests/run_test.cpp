@@ -148,7 +148,7 @@ TEST_F(RunTest, ManyNodesFailingAtOnceKeepEveryLogLineWhole) {
   for (int i = 0; i < kNodes; ++i) {
     const pid_t child = fork();
     if (child == 0) {
-      const test::ProcessResult run = RunRedirected({root / "missing"}, Node());
+      const test::ProcessResult run = RunRedirected({Home()}, Node());
       _exit(run.status == 53 ? 0 : 1);
     }
     children.push_back(child);

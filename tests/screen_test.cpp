@@ -53,6 +53,13 @@ std::vector<std::string> WorkedExampleRows() {
   };
 }
 
+// The terminal's palette number of a PC colour: PC blue 1 is ANSI 4, and so
+// on.
+int Ansi(int pc_colour) {
+  constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kAnsi[pc_colour % 8] + (pc_colour >= 8 ? 8 : 0);
+}
+
 struct Colour {
   int row, from, to, foreground;
   bool blink;
@@ -107,7 +114,7 @@ TEST_F(ScreenTest, TheWorkedExample) {
       for (const Colour& colour : kWorkedExampleColours)
         if (colour.row == r && c >= colour.from && c <= colour.to) expected = &colour;
       ASSERT_NE(expected, nullptr) << "a glyph where none belongs at " << r << "," << c;
-      EXPECT_EQ(cell.foreground, expected->foreground) << r << "," << c;
+      EXPECT_EQ(cell.foreground, Ansi(expected->foreground)) << r << "," << c;
       EXPECT_EQ(cell.blink, expected->blink) << r << "," << c;
     }
   }
@@ -134,7 +141,7 @@ TEST_F(ScreenTest, ANameWithEscapeSequencesShowsThemAsGlyphs) {
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.Row(11), Blanks(9) + "■ ←[2J←[31mEVIL←]0;x Into Door With 45 Minutes Remaining,");
   EXPECT_EQ(run.Row(3), WorkedExampleRows()[2]) << "the screen was not cleared";
-  EXPECT_EQ(run.At(11, 23).foreground, 15) << "nor recoloured";
+  EXPECT_EQ(run.At(11, 23).foreground, Ansi(15)) << "nor recoloured";
 }
 
 TEST_F(ScreenTest, LayoutEdgeCases) {
@@ -169,11 +176,20 @@ TEST_F(ScreenTest, LayoutEdgeCases) {
         {17, Blanks(9) + "■ Reading Sfdoors.Dat"},
         {19, Blanks(9) + "■ Writing Doorfile.Sr"},
         {22, "    ■ Status: Done!"}}},
-      {"a summary that scrolls", std::string(1200, 'S'), "10",
-       {{1, Repeat("S", 80)},  // the banner has left the screen
+      // A name too long for row 11 starts on row 12 and fills rows 12 to 24
+      // to the last column: four line ends on row 24 follow, and everything
+      // moves up four rows.
+      {"a summary that scrolls", std::string(13 * 80, 'S'), "10",
+       {{1, WorkedExampleRows()[4]},
+        {6, "    ■ User Information:"},
+        {7, Blanks(9) + "■"},
         {15, "    ■ File Information:" + Repeat("S", 57)},
-        {22, "SSSS■ Status: Done!" + Blanks(19) + Repeat("S", 42)},
-        {24, Blanks(9) + "■ Security level: 10    ■ Baud Rate: 2400    ■ Comm port: 1"}}},
+        {16, Repeat("S", 80)},
+        {17, Blanks(9) + "■ Reading Sfdoors.Dat" + Repeat("S", 50)},
+        {21, " Into Door With 45 Minutes Remaining,"},
+        {22, "    ■ Status: Done!" + Blanks(19) + ", 2023."},
+        {23, WorkedExampleRows()[12]},
+        {24, ""}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,7 +215,7 @@ TEST_F(ScreenTest, TheErrorScreen) {
     const test::ScreenCell& cell = run.At(1, c);
     if (cell.glyph == U' ') continue;
     const bool number = c == 24 || c == 25;
-    EXPECT_EQ(cell.foreground, number ? 12 : 15) << c;
+    EXPECT_EQ(cell.foreground, Ansi(number ? 12 : 15)) << c;
     EXPECT_EQ(cell.blink, number) << c;
   }
   EXPECT_GE(run.bells, 1);

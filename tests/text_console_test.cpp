@@ -169,7 +169,8 @@ TEST_F(ConsoleTest, ControlBytesAct) {
   console.WriteText("\x1d");  // left from column 1: row above, column 80
   EXPECT_AT(3, 80);
   console.MoveCursor(24, 80);
-  console.WriteText("\x1c\x1f");  // stays on row 24
+  console.WriteText("\x1c");  // stays on row 24 (one byte: the fit rule
+  console.WriteText("\x1f");  // counts control bytes too)
   EXPECT_AT(24, 80);
   console.MoveCursor(1, 5);
   console.WriteText("\x1e\x1d\x1d");  // up stays on row 1

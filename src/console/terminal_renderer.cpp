@@ -7,6 +7,8 @@ namespace paxlor {
 namespace {
 
 constexpr std::uint8_t kBackgroundBits = 0x70;
+// Cells resent in place of a cursor address (which takes 6 to 8 bytes).
+constexpr int kLongestBridge = 4;
 
 // Two cells look alike when they hold the same glyph in the same colours, or
 // when both are blanks on the same background: a blank shows no foreground.
@@ -67,7 +69,7 @@ void TerminalRenderer::Draw(const Cells& cells) {
     shown_.fill(Cell{' ', static_cast<std::uint8_t>(pen_)});
     shown_known_ = true;
     clear_pending_ = false;
-    cursor_row_ = cursor_column_ = -1;
+    cursor_row_ = cursor_column_ = 0;  // clearing homes the cursor
   }
   const int rows = std::min(kScreenRows, profile_.rows);
   const int columns = std::min(kScreenColumns, profile_.columns);
@@ -76,7 +78,9 @@ void TerminalRenderer::Draw(const Cells& cells) {
       const Cell want = cells[r * kScreenColumns + c];
       Cell& have = shown_[r * kScreenColumns + c];
       if (shown_known_ && LookAlike(want, have)) continue;
-      if (r != cursor_row_ || c != cursor_column_) pending_ += profile_.move(r, c);
+      if (r != cursor_row_ || c != cursor_column_) {
+        if (!Bridge(cells, r, c)) pending_ += profile_.move(r, c);
+      }
       SetPen(want.attribute);
       pending_ += profile_.glyphs[want.glyph];
       have = want;
@@ -86,6 +90,26 @@ void TerminalRenderer::Draw(const Cells& cells) {
     }
   }
   shown_known_ = shown_known_ || (rows == kScreenRows && columns == kScreenColumns);
+}
+
+// Reaches (row, column) from the cursor on the same row by sending the few
+// cells in between again, when that is shorter than a cursor address and
+// needs no change of attribute.  The cells look as they did.
+bool TerminalRenderer::Bridge(const Cells& cells, int row, int column) {
+  if (row != cursor_row_ || cursor_column_ < 0 || cursor_column_ > column) return false;
+  const int gap = column - cursor_column_;
+  if (gap > kLongestBridge) return false;
+  for (int c = cursor_column_; c < column; ++c) {
+    const Cell cell = cells[row * kScreenColumns + c];
+    if (cell.attribute != pen_ && !(cell.glyph == ' ' && (cell.attribute & kBackgroundBits) == (pen_ & kBackgroundBits)))
+      return false;
+  }
+  for (int c = cursor_column_; c < column; ++c) {
+    const Cell cell = cells[row * kScreenColumns + c];
+    pending_ += profile_.glyphs[cell.glyph];
+    shown_[row * kScreenColumns + c] = Cell{cell.glyph, static_cast<std::uint8_t>(pen_)};
+  }
+  return true;
 }
 
 void TerminalRenderer::SetPen(std::uint8_t attribute) {

@@ -27,6 +27,7 @@ class TerminalRenderer final : public ConsoleSink {
  private:
   void Start();
   void Draw(const Cells& cells);
+  bool Bridge(const Cells& cells, int row, int column);
   void SetPen(std::uint8_t attribute);
   void Flush();
 

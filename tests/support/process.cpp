@@ -25,7 +25,7 @@ ProcessResult RunRedirected(const std::vector<std::string>& arguments, const std
     dup2(null, 0);
     if (chdir(directory.c_str()) != 0) _exit(126);
     std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "TZ=UTC"};
-    for (const auto& e : environment) env.push_back(e);
+    AddEnvironment(env, environment);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -66,7 +66,7 @@ void AppendUtf8(std::string& out, char32_t c) {
   if (slave > 2) close(slave);
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
   std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "TZ=UTC"};
-  for (const auto& e : options.environment) env.push_back(e);
+  AddEnvironment(env, options.environment);
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -86,6 +86,14 @@ std::string PtyResult::Row(int row) const {
   for (int c = 1; c <= columns; ++c) AppendUtf8(text, At(row, c).glyph);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+void AddEnvironment(std::vector<std::string>& environment, const std::vector<std::string>& extra) {
+  for (const std::string& entry : extra) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(environment, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+    environment.push_back(entry);
+  }
 }
 
 std::string PaxlorBinary() { return PAXLOR_BINARY; }

@@ -55,6 +55,10 @@ struct PtyResult {
 
 PtyResult RunInPty(const PtyOptions& options);
 
+// Adds `extra` ("NAME=value") to `environment`, replacing any earlier
+// entry of the same name.
+void AddEnvironment(std::vector<std::string>& environment, const std::vector<std::string>& extra);
+
 // The built paxlor binary.
 std::string PaxlorBinary();
 
