@@ -89,6 +89,10 @@ std::string PtyResult::Row(int row) const {
 }
 
 void AddEnvironment(std::vector<std::string>& environment, const std::vector<std::string>& extra) {
+  // A sanitizer build's settings reach the program under test too.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+  }
   for (const std::string& entry : extra) {
     const std::string name = entry.substr(0, entry.find('=') + 1);
     std::erase_if(environment, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
