@@ -98,9 +98,9 @@ TEST_F(FileTableTest, WritesGatherIn512ByteTransfers) {
   files.Write(2, std::string(512, 'a'));
   EXPECT_EQ(test::ReadFile("out").size(), 1000u) << "nothing has gone to the disk yet";
   files.Write(2, "b");
-  EXPECT_EQ(test::ReadFile("out"), std::string(512, 'a')) << "the first transfer cut the file";
+  EXPECT_EQ(test::ReadFile("out").substr(0, 513), std::string(512, 'a') + "o") << "one transfer of 512";
   files.Close(2);
-  EXPECT_EQ(test::ReadFile("out"), std::string(512, 'a') + "b");
+  EXPECT_EQ(test::ReadFile("out"), std::string(512, 'a') + "b") << "nothing of the older file is left";
   files.OpenForWriting(2, "out");
   files.Close(2);
   EXPECT_EQ(test::ReadFile("out"), "") << "opened and closed: empty";

@@ -49,9 +49,10 @@ std::string LocationText(Step step) {
 }
 
 std::string NumberText(std::int16_t value) {
-  int magnitude = std::abs(static_cast<int>(value));
-  std::string digits = std::to_string(magnitude);
-  return (value < 0 ? "-" : " ") + digits + " ";
+  std::string text(1, value < 0 ? '-' : ' ');
+  text += std::to_string(std::abs(static_cast<int>(value)));
+  text += ' ';
+  return text;
 }
 
 }  // namespace paxlor

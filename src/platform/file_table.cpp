@@ -20,7 +20,12 @@ struct FileTable::Entry {
   std::vector<char> buffer;  // read-ahead, or bytes waiting to be written
   std::size_t next = 0;      // next unread byte of the read-ahead
   bool ended = false;
-  bool cut = false;  // a writer's file was emptied by its first transfer
+  // A writer's file holds exactly what was written to it: an older, longer
+  // file is cut to the written length.  Overwriting in place and cutting
+  // once costs far less than emptying the file first (ext4 flushes a file
+  // that is emptied and rewritten), and leaves the same bytes.
+  bool shorten = false;
+  off_t written = 0;
 };
 
 namespace {
@@ -163,6 +168,7 @@ void FileTable::OpenForWriting(int number, const std::string& path) {
   }
   entry->fd = fd;
   entry->role = Role::kWriter;
+  entry->shorten = true;
 }
 
 void FileTable::OpenForAppending(int number, const std::string& path) {
@@ -220,7 +226,6 @@ void FileTable::OpenForAppending(int number, const std::string& path) {
   }
   entry->fd = fd;
   entry->role = Role::kAppender;
-  entry->cut = true;  // never shortened
 }
 
 void FileTable::Fill(Entry& entry) {
@@ -272,29 +277,31 @@ void FileTable::DropBuffer(int number) {
 
 // Sends the buffer to the disk.  A short write is a full disk: the file is
 // closed before 61 is raised.  A refused write closes it only at the close.
+// Either way no byte of an older file stays behind what was written.
 void FileTable::Transfer(int number, Entry& entry, bool closing) {
   const Step step = entry.role == Role::kWriter ? (closing ? Step::kCloseDoorFile : Step::kTransferDoorFile)
                                                 : (closing ? Step::kCloseErrorLog : Step::kTransferErrorLog);
-  if (!entry.cut) {
-    if (ftruncate(entry.fd, 0) != 0) {
-      const int error = TransferErrorNumber(errno);
-      if (closing || error == 61) Release(number);
-      Raise(error, step);
-    }
-    entry.cut = true;
-  }
+  auto fail = [&](int error) {
+    CutToWritten(entry);
+    if (closing || error == 61) Release(number);
+    Raise(error, step);
+  };
   std::size_t done = 0;
   while (done < entry.buffer.size()) {
     const ssize_t wrote = ::write(entry.fd, entry.buffer.data() + done, entry.buffer.size() - done);
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      const int error = wrote == 0 ? 61 : TransferErrorNumber(errno);
-      if (closing || error == 61) Release(number);
-      Raise(error, step);
-    }
+    if (wrote <= 0) fail(wrote == 0 ? 61 : TransferErrorNumber(errno));
     done += static_cast<std::size_t>(wrote);
+    entry.written += wrote;
   }
   entry.buffer.clear();
+  if (closing && !CutToWritten(entry)) fail(TransferErrorNumber(errno));
+}
+
+bool FileTable::CutToWritten(Entry& entry) {
+  struct stat st {};
+  if (!entry.shorten || (fstat(entry.fd, &st) == 0 && st.st_size <= entry.written)) return true;
+  return ftruncate(entry.fd, entry.written) == 0;
 }
 
 void FileTable::Release(int number) {

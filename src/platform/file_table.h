@@ -2,8 +2,9 @@
 //
 // Reads go through a buffer; writes gather in a 512-byte buffer per file
 // that goes to the disk when it is full and at the close.  A file opened
-// for writing is emptied by its first transfer; one opened for appending
-// is written from its append position without being shortened.  Advisory
+// for writing ends up holding exactly what was written to it, whatever it
+// held before; one opened for appending is written from its append
+// position without being shortened.  Advisory
 // locks (flock) keep nodes of a BBS that run at once apart.
 #pragma once
 
@@ -65,6 +66,7 @@ class FileTable {
   void Lock(int fd, int operation, Role role);
   void Fill(Entry& entry);
   void Transfer(int number, Entry& entry, bool closing);
+  static bool CutToWritten(Entry& entry);
   void Release(int number);
 
   std::array<std::unique_ptr<Entry>, 256> entries_;
