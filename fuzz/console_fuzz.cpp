@@ -59,20 +59,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int op = next() % 9;
     const int a = next();
     const int length = next() % 64;
-    const std::string text(reinterpret_cast<const char*>(data + at), std::min<std::size_t>(length, size - at));
+    const std::string text(reinterpret_cast<const char*>(data + at),
+                           std::min<std::size_t>(length, size - at));
     at += text.size();
     for (paxlor::TextConsole* c : {&console, &stream}) {
       try {
         switch (op) {
-          case 0: c->ClearScreen(); break;
-          case 1: c->SetColour(a - 64); break;
-          case 2: c->MoveCursor(a % 32 - 2, next() % 90 - 2); break;
-          case 3: c->WriteText(text); break;
-          case 4: c->WriteLine(text); break;
-          case 5: c->TabToColumn(static_cast<std::int16_t>(a * 3 - 300)); break;
-          case 6: c->WriteNumber(static_cast<std::int16_t>(a * 257 - 32768)); break;
-          case 7: c->RingBell(); break;
-          case 8: c->Present(); break;
+          case 0:
+            c->ClearScreen();
+            break;
+          case 1:
+            c->SetColour(a - 64);
+            break;
+          case 2:
+            c->MoveCursor(a % 32 - 2, next() % 90 - 2);
+            break;
+          case 3:
+            c->WriteText(text);
+            break;
+          case 4:
+            c->WriteLine(text);
+            break;
+          case 5:
+            c->TabToColumn(static_cast<std::int16_t>(a * 3 - 300));
+            break;
+          case 6:
+            c->WriteNumber(static_cast<std::int16_t>(a * 257 - 32768));
+            break;
+          case 7:
+            c->RingBell();
+            break;
+          case 8:
+            c->Present();
+            break;
         }
       } catch (const paxlor::NumberedError& e) {
         if (e.number() != 5) std::abort();

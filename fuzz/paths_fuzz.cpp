@@ -36,7 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (resolved.find('\\') != std::string::npos) std::abort();
   } catch (const paxlor::NumberedError& e) {
     switch (e.number()) {
-      case 53: case 64: case 68: case 75: case 76:
+      case 53:
+      case 64:
+      case 68:
+      case 75:
+      case 76:
         break;
       default:
         std::abort();

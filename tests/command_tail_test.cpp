@@ -15,12 +15,15 @@ TEST(CommandTailTest, ReadsTheTailIntoTheHomePath) {
   const std::vector<Case> cases = {
       {" c:\\bbs", "C:\\BBS\\"},
       {" C:\\BBS\\", "C:\\BBS\\"},
-      {" C:\\BBS  ", "C:\\BBS  \\"},      // trailing blanks stay
+      {" C:\\BBS  ", "C:\\BBS  \\"},  // trailing blanks stay
       {"", ""},
-      {"    ", ""},                       // blanks only: usage
-      {" \t", "\t\\"},                    // a tab is not a blank
+      {"    ", ""},     // blanks only: usage
+      {" \t", "\t\\"},  // a tab is not a blank
       {" /home/sysop/bbs", "/HOME/SYSOP/BBS\\"},
-      {" /srv/\x84" "bbs", "/SRV/\x84" "BBS\\"},  // cp437 a-umlaut stays as it is
+      {" /srv/\x84"
+       "bbs",
+       "/SRV/\x84"
+       "BBS\\"},  // cp437 a-umlaut stays as it is
       {" /srv/bbs\rignored", "/SRV/BBS\\"},
   };
   for (const Case& c : cases) {

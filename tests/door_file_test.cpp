@@ -23,7 +23,9 @@ class DoorFileTest : public ::testing::Test {
     lines.entry(7) = "57";
     lines.entry(10) = "TRUE";
   }
-  int Write() { return ErrorOf([&] { WriteDoorFile(lines, files); }); }
+  int Write() {
+    return ErrorOf([&] { WriteDoorFile(lines, files); });
+  }
 
   test::TempDir dir;
   test::InDirectory here;
@@ -43,8 +45,8 @@ TEST_F(DoorFileTest, FlagAndBaudRateRules) {
     std::string line2, line5, line6;
   };
   const std::vector<Case> cases = {
-      {"TRUE", "0", "3", "1", "0", "0"},       {"True", "00", "3", "0", "00", "3"},
-      {"true", " 0", "3", "0", " 0", "3"},     {"TRUE ", "", "3", "0", "", "3"},
+      {"TRUE", "0", "3", "1", "0", "0"},           {"True", "00", "3", "0", "00", "3"},
+      {"true", " 0", "3", "0", " 0", "3"},         {"TRUE ", "", "3", "0", "", "3"},
       {"", "19200", "COM2", "0", "19200", "COM2"},
   };
   for (const Case& c : cases) {

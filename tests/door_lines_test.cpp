@@ -47,7 +47,10 @@ TEST(ReadTextLineTest, LineEndsAndSpecialBytes) {
       {"empty lines", "\r\n\r\nx", {"", "", "x"}},
       {"NUL dropped", std::string("A\0B\r\n", 5), {"AB"}},
       {"blanks, case and high bytes kept", " True \x84\xE1\r\n", {" True \x84\xE1"}},
-      {"byte 26 ends the file", "a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},
+      {"byte 26 ends the file",
+       "a\r\nb\x1a"
+       "c\r\nd\r\n",
+       {"a", "b"}},
       {"byte 26 right after a CR", "a\r\x1a\nb", {"a"}},
       {"empty file", "", {}},
   };

@@ -1,10 +1,10 @@
 #include "platform/file_table.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -107,7 +107,8 @@ TEST_F(FileTableTest, WritesGatherIn512ByteTransfers) {
 }
 
 TEST(ErrorLogLineTest, FieldsToTheByte) {
-  EXPECT_EQ(ErrorLogLine(62, "09:05:33", "12-21-2023"), "Error Number 62  Occurred At 09:05:33 on 12-21-2023\r\n");
+  EXPECT_EQ(ErrorLogLine(62, "09:05:33", "12-21-2023"),
+            "Error Number 62  Occurred At 09:05:33 on 12-21-2023\r\n");
   EXPECT_EQ(ErrorLogLine(5, "09:05:33", "12-21-2023").size(), 52u);
   EXPECT_EQ(ErrorLogLine(53, "09:05:33", "12-21-2023").size(), 53u);
   EXPECT_EQ(ErrorLogLine(201, "09:05:33", "12-21-2023").size(), 54u);
@@ -125,9 +126,16 @@ TEST_F(FileTableTest, AppendPositions) {
       {"empty log", "", "NEW\r\n"},
       {"plain log", "OLD\r\n", "OLD\r\nNEW\r\n"},
       {"final byte 26", "OLD\r\n\x1a", "OLD\r\nNEW\r\n"},
-      {"inner byte 26, longer tail stays", "OLD\r\n\x1a" "older tail!", "OLD\r\nNEW\r\nr tail!"},
+      {"inner byte 26, longer tail stays",
+       "OLD\r\n\x1a"
+       "older tail!",
+       "OLD\r\nNEW\r\nr tail!"},
       {"byte 26 more than 128 back", "OLD\x1a" + far_tail, "OLD\x1a" + far_tail + "NEW\r\n"},
-      {"first of two byte 26", "A\x1a" "B\x1a" "C", "ANEW\r\n"},
+      {"first of two byte 26",
+       "A\x1a"
+       "B\x1a"
+       "C",
+       "ANEW\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -14,8 +14,8 @@ using test::PtyOptions;
 using test::RunInPty;
 
 bool SameMode(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         a.c_cflag == b.c_cflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 TEST(KeyboardTest, AKeyEndsThePauseAtOnceAndStaysForTheNextReader) {
@@ -50,7 +50,9 @@ TEST(KeyboardTest, AHangUpGivesTheTerminalBack) {
     EXPECT_EQ(run.status, 128 + signal_number);
     EXPECT_TRUE(SameMode(run.mode_before, run.mode_after));
     EXPECT_TRUE(run.cursor_visible);
-    EXPECT_NE(run.output.find("\x1b[m", run.output.size() > 40 ? run.output.size() - 40 : 0), std::string::npos) << "colours reset";
+    EXPECT_NE(run.output.find("\x1b[m", run.output.size() > 40 ? run.output.size() - 40 : 0),
+              std::string::npos)
+        << "colours reset";
   }
 }
 

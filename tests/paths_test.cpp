@@ -53,11 +53,11 @@ TEST_F(HomePathTest, FindsTheFileWhateverTheCaseAndSeparators) {
     std::string result;
   };
   const std::vector<Case> cases = {
-      {top + "/SYSOP/BBS D\\", "BBS D"},     // blanks inside a path
-      {top + "/SYSOP/BBS D/\\", "BBS D"},    // a trailing separator
-      {top + "\\SYSOP\\OTHER\\", "OTHER"},   // backslashes, lower-case file
+      {top + "/SYSOP/BBS D\\", "BBS D"},    // blanks inside a path
+      {top + "/SYSOP/BBS D/\\", "BBS D"},   // a trailing separator
+      {top + "\\SYSOP\\OTHER\\", "OTHER"},  // backslashes, lower-case file
       {top + "//SYSOP///OTHER\\", "OTHER"},
-      {top + "/SYSOP/.BBS\\", "DOT"},        // dot directories are ordinary
+      {top + "/SYSOP/.BBS\\", "DOT"},  // dot directories are ordinary
       {top + "/SYSOP/BBS.D\\", "DOTTED"},
       {top + "/SYSOP/MISSING\\", "error 76"},  // a missing directory
       {top + "/SYSOP/PLAIN/X\\", "error 76"},  // a file where a directory goes

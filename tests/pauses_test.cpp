@@ -29,7 +29,7 @@ class FakeTerminal final : public Clock, public Keyboard {
 };
 
 TEST(PausesTest, TicksOfAPause) {
-  const std::vector<std::pair<int, int>> cases = {{1, 18}, {2, 36}, {3, 55}, {4, 73}, {5, 91},
+  const std::vector<std::pair<int, int>> cases = {{1, 18}, {2, 36}, {3, 55},           {4, 73},    {5, 91},
                                                   {0, 0},  {-1, 0}, {131071, 2385492}, {131072, 0}};
   for (auto [seconds, ticks] : cases) EXPECT_EQ(PauseTicks(seconds), ticks) << seconds;
 }

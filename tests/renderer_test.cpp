@@ -1,5 +1,3 @@
-#include "console/terminal_renderer.h"
-
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -7,6 +5,8 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "console/screen_layout.h"
+#include "console/terminal_renderer.h"
 #include "platform/terminal.h"
 
 namespace paxlor {
@@ -81,7 +81,8 @@ TEST_F(RendererTest, EveryCellShowsItsGlyphAndColours) {
 
 TEST_F(RendererTest, BrightColoursUseBoldOnEightColourTerminals) {
   profile.bright_by_bold = true;
-  for (int c = 0; c < 16; ++c) profile.foreground[c] = "\x1b[3" + std::to_string(kAnsiOfPcColour[c % 8]) + "m";
+  for (int c = 0; c < 16; ++c)
+    profile.foreground[c] = "\x1b[3" + std::to_string(kAnsiOfPcColour[c % 8]) + "m";
   console.ClearScreen();
   console.SetColour(14);
   console.WriteText("Y");
@@ -124,7 +125,9 @@ TEST_F(RendererTest, NoCellByteEverReachesTheTerminalAsAControl) {
   console.ClearScreen();
   // A caller's name that tries to drive the terminal: ESC sequences, a C1
   // CSI, backspace, DEL.  The bell byte rings the bell and takes no cell.
-  const std::string name = "\x1b[2J\x1b]0;owned\x07\x9b" "31m\x08\x7f";
+  const std::string name =
+      "\x1b[2J\x1b]0;owned\x07\x9b"
+      "31m\x08\x7f";
   console.WriteText(name);
   console.Finish();
   Emulator emulator(25, 80);
@@ -164,6 +167,24 @@ TEST_F(RendererTest, CellsOutsideASmallTerminalAreNotDrawn) {
   EXPECT_EQ(emulator.At(5, 40).chars[0], U'b');
   EXPECT_EQ(emulator.At(6, 1).chars[0], 0u) << "c and d fall outside, nothing wraps";
   EXPECT_EQ(output.text.find("hidden"), std::string::npos);
+}
+
+TEST_F(RendererTest, AWholeRunScreenIsAFewKibInAFewWrites) {
+  DoorLines lines;
+  lines.entry(2) = "JOHN DOE";
+  lines.entry(5) = "2400";
+  lines.entry(6) = "1";
+  lines.entry(7) = "45";
+  lines.entry(11) = "10";
+  console.ClearScreen();
+  PaintRunScreen(console, lines, " 3:45 pm", "December 21st, 2023");
+  console.Present();
+  PaintWritingLine(console);
+  console.Present();
+  PaintFinalStatus(console);
+  console.Finish();
+  EXPECT_LE(output.text.size(), 6u * 1024);
+  EXPECT_LE(output.writes, 3) << "one write per flush point";
 }
 
 TEST(LocaleGlyphsTest, NonUtf8LocalesTransliterateAndNeverSendControls) {

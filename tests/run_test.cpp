@@ -19,8 +19,8 @@ using test::ReadFile;
 using test::RunRedirected;
 using test::WriteFile;
 
-const std::vector<std::string> kFixedClock = {
-    "LD_PRELOAD=" FAKETIME_LIBRARY, "FAKETIME=@2023-12-21 09:05:33", "FAKETIME_DONT_FAKE_MONOTONIC=1"};
+const std::vector<std::string> kFixedClock = {"LD_PRELOAD=" FAKETIME_LIBRARY, "FAKETIME=@2023-12-21 09:05:33",
+                                              "FAKETIME_DONT_FAKE_MONOTONIC=1"};
 
 class RunTest : public ::testing::Test {
  protected:
@@ -44,9 +44,11 @@ TEST_F(RunTest, ConvertsByteForByte) {
   };
   const std::vector<Case> cases = {
       {test::TypicalCaller(), "\r\n", "JOHN DOE\r\n1\r\n1\r\n24\r\n2400\r\n1\r\n45\r\n"},
-      {{"1", "Jane Q", "", "", "0", "2", "120", "", "", "FALSE", "99"}, "\n",
+      {{"1", "Jane Q", "", "", "0", "2", "120", "", "", "FALSE", "99"},
+       "\n",
        "Jane Q\r\n0\r\n1\r\n24\r\n0\r\n0\r\n120\r\n"},
-      {{"1", "\x8e\x84 x ", "", "", "38400", "COM3", "5", "", "", "TRUE", "1"}, "\r",
+      {{"1", "\x8e\x84 x ", "", "", "38400", "COM3", "5", "", "", "TRUE", "1"},
+       "\r",
        "\x8e\x84 x \r\n1\r\n1\r\n24\r\n38400\r\nCOM3\r\n5\r\n"},
   };
   for (const Case& c : cases) {
@@ -102,7 +104,8 @@ TEST_F(RunTest, MissingOrShortDoorInformationIsLoggedShownAndTold) {
     EXPECT_EQ(run.status, c.error);
     const std::string number = std::to_string(c.error);
     EXPECT_EQ(run.output, " PAXLOR: Error Number: " + number + " Has Occured!\r\n\a");
-    EXPECT_EQ(ReadFile(Node() + "/PAXLOR.ERR"), "Error Number " + number + "  Occurred At 09:05:33 on 12-21-2023\r\n");
+    EXPECT_EQ(ReadFile(Node() + "/PAXLOR.ERR"),
+              "Error Number " + number + "  Occurred At 09:05:33 on 12-21-2023\r\n");
     EXPECT_EQ(ReadFile(Node() + "/DOORFILE.SR"), "previous caller\r\n");
     // 36 ticks are 1.92 to 1.98 seconds; the machine may be slow, never fast.
     EXPECT_GE(run.seconds, 1.9);
@@ -186,13 +189,15 @@ TEST_F(RunTest, DiskFull) {
   WriteFile(disk + "/PAXLOR.ERR", "older\r\n");
   test::ProcessResult run = RunRedirected({Home()}, disk, kFixedClock);
   EXPECT_EQ(run.status, 61) << run.output;
-  EXPECT_EQ(ReadFile(disk + "/PAXLOR.ERR"), "older\r\nError Number 61  Occurred At 09:05:33 on 12-21-2023\r\n");
+  EXPECT_EQ(ReadFile(disk + "/PAXLOR.ERR"),
+            "older\r\nError Number 61  Occurred At 09:05:33 on 12-21-2023\r\n");
 
   // Without the older log, not even the log fits: the fatal report says so.
   unlink((disk + "/PAXLOR.ERR").c_str());
   run = RunRedirected({Home()}, disk, kFixedClock);
   EXPECT_EQ(run.status, 255);
-  EXPECT_NE(run.output.find("\r\nDisk full in line No line number in module PAXLOR   at address "), std::string::npos)
+  EXPECT_NE(run.output.find("\r\nDisk full in line No line number in module PAXLOR   at address "),
+            std::string::npos)
       << run.output;
 }
 

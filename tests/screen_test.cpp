@@ -98,7 +98,8 @@ class ScreenTest : public ::testing::Test {
 };
 
 void ExpectRows(const PtyResult& run, const std::vector<std::string>& rows) {
-  for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(run.Row(static_cast<int>(r + 1)), rows[r]) << "row " << r + 1;
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    EXPECT_EQ(run.Row(static_cast<int>(r + 1)), rows[r]) << "row " << r + 1;
 }
 
 TEST_F(ScreenTest, TheWorkedExample) {
@@ -154,20 +155,29 @@ TEST_F(ScreenTest, LayoutEdgeCases) {
   const std::string name32(32, 'N');
   const std::string name33(33, 'N');
   const std::vector<Case> cases = {
-      {"32-character name", name32, "10",
+      {"32-character name",
+       name32,
+       "10",
        {{11, Blanks(9) + "■ " + name32 + " Into Door With 45 Minutes Remaining,"},
         {12, Blanks(9) + "■ at 3:45 pm on December 21st, 2023."}}},
-      {"33-character name", name33, "10",
+      {"33-character name",
+       name33,
+       "10",
        {{11, Blanks(9) + "■ " + name33 + " Into Door With 45"},
         {12, " Minutes Remaining,"},
         {13, Blanks(9) + "■ at 3:45 pm on December 21st, 2023."},
         {14, Blanks(9) + "■ Security level: 10    ■ Baud Rate: 2400    ■ Comm port: 1"},
         {15, "    ■ File Information:"}}},
-      {"7-character security level", "JOHN DOE", "1234567",
+      {"7-character security level",
+       "JOHN DOE",
+       "1234567",
        {{13, Blanks(9) + "■ Security level: 1234567"},
         {14, Blanks(33) + "■ Baud Rate: 2400    ■ Comm port: 1"},
         {15, "    ■ File Information:"}}},
-      {"byte 12 in a name", "AB\x0c" "CD", "10",
+      {"byte 12 in a name",
+       "AB\x0c"
+       "CD",
+       "10",
        {{1, "CD Into Door With 45 Minutes Remaining,"},
         {2, Blanks(9) + "■ at 3:45 pm on December 21st, 2023."},
         {3, Blanks(9) + "■ Security level: 10    ■ Baud Rate: 2400    ■ Comm port: 1"},
@@ -179,7 +189,9 @@ TEST_F(ScreenTest, LayoutEdgeCases) {
       // A name too long for row 11 starts on row 12 and fills rows 12 to 24
       // to the last column: four line ends on row 24 follow, and everything
       // moves up four rows.
-      {"a summary that scrolls", std::string(13 * 80, 'S'), "10",
+      {"a summary that scrolls",
+       std::string(13 * 80, 'S'),
+       "10",
        {{1, WorkedExampleRows()[4]},
         {6, "    ■ User Information:"},
         {7, Blanks(9) + "■"},

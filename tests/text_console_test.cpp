@@ -52,8 +52,8 @@ class ConsoleTest : public ::testing::Test {
   Position At() const { return {console.row(), console.column()}; }
 };
 
-#define EXPECT_AT(r, c)              \
-  do {                               \
+#define EXPECT_AT(r, c)               \
+  do {                                \
     EXPECT_EQ(console.row(), (r));    \
     EXPECT_EQ(console.column(), (c)); \
   } while (0)
@@ -66,10 +66,10 @@ TEST_F(ConsoleTest, FitRuleMovesAWholeTextToTheNextLine) {
     Position end;
   };
   const std::vector<Case> cases = {
-      {79, "abc", {2, 1}, {2, 4}},      // 3 characters, room 2: next line
-      {78, "abc", {1, 78}, {1, 81}},    // fits exactly: pending wrap
+      {79, "abc", {2, 1}, {2, 4}},                  // 3 characters, room 2: next line
+      {78, "abc", {1, 78}, {1, 81}},                // fits exactly: pending wrap
       {1, std::string(100, 'x'), {1, 1}, {2, 21}},  // longer than a line: wraps
-      {81, "", {1, 81}, {1, 81}},       // empty text changes nothing
+      {81, "", {1, 81}, {1, 81}},                   // empty text changes nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.size());
@@ -122,8 +122,8 @@ TEST_F(ConsoleTest, TabToColumn) {
     Position end;
   };
   const std::vector<Case> cases = {
-      {10, 10, {1, 10}}, {11, 10, {2, 10}}, {1, 10, {1, 10}},  {5, 0, {2, 1}},  {1, 0, {1, 1}},
-      {5, -3, {2, 1}},   {1, 81, {1, 1}},   {1, 80, {1, 80}},  {1, 170, {1, 10}},
+      {10, 10, {1, 10}}, {11, 10, {2, 10}}, {1, 10, {1, 10}}, {5, 0, {2, 1}},    {1, 0, {1, 1}},
+      {5, -3, {2, 1}},   {1, 81, {1, 1}},   {1, 80, {1, 80}}, {1, 170, {1, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.target));
@@ -156,7 +156,9 @@ TEST_F(ConsoleTest, ControlBytesAct) {
   console.ClearScreen();
   console.WriteText("a\tb");  // tab to the next stop
   EXPECT_EQ(console.at(1, 9).glyph, 'b');
-  console.WriteText("\x0b" "c");  // home
+  console.WriteText(
+      "\x0b"
+      "c");  // home
   EXPECT_EQ(console.at(1, 1).glyph, 'c');
   console.WriteText("\x01\x1b\x08");  // shown as glyphs
   EXPECT_EQ(console.at(1, 2).glyph, 1);
@@ -192,7 +194,8 @@ TEST_F(ConsoleTest, ControlBytesAct) {
 }
 
 TEST_F(ConsoleTest, ColoursAndRangesRaiseError5) {
-  const std::vector<std::pair<int, int>> attributes = {{4, 4}, {7, 7}, {12, 12}, {15, 15}, {26, 138}, {28, 140}};
+  const std::vector<std::pair<int, int>> attributes = {{4, 4},   {7, 7},    {12, 12},
+                                                       {15, 15}, {26, 138}, {28, 140}};
   for (auto [colour, attribute] : attributes) {
     console.SetColour(colour);
     EXPECT_EQ(console.attribute(), attribute) << colour;

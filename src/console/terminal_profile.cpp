@@ -4,6 +4,21 @@
 
 namespace paxlor {
 
+namespace {
+
+// ESC [ n1 ; n2 ... final
+std::string Csi(std::initializer_list<int> numbers, char final) {
+  std::string sequence = "\x1b[";
+  for (int n : numbers) {
+    if (sequence.size() > 2) sequence += ';';
+    sequence += std::to_string(n);
+  }
+  sequence += final;
+  return sequence;
+}
+
+}  // namespace
+
 TerminalProfile AnsiProfile(int rows, int columns) {
   TerminalProfile p;
   p.rows = rows;
@@ -17,12 +32,10 @@ TerminalProfile AnsiProfile(int rows, int columns) {
   p.bell = "\a";
   for (int c = 0; c < 16; ++c) {
     const int ansi = kAnsiOfPcColour[c % 8];
-    p.foreground[c] = "\x1b[" + std::to_string(c < 8 ? 30 + ansi : 90 + ansi) + "m";
+    p.foreground[c] = Csi({c < 8 ? 30 + ansi : 90 + ansi}, 'm');
   }
-  for (int c = 0; c < 8; ++c) p.background[c] = "\x1b[" + std::to_string(40 + kAnsiOfPcColour[c]) + "m";
-  p.move = [](int row, int column) {
-    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-  };
+  for (int c = 0; c < 8; ++c) p.background[c] = Csi({40 + kAnsiOfPcColour[c]}, 'm');
+  p.move = [](int row, int column) { return Csi({row + 1, column + 1}, 'H'); };
   p.glyphs = Utf8GlyphTable();
   return p;
 }

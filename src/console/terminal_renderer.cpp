@@ -101,7 +101,8 @@ bool TerminalRenderer::Bridge(const Cells& cells, int row, int column) {
   if (gap > kLongestBridge) return false;
   for (int c = cursor_column_; c < column; ++c) {
     const Cell cell = cells[row * kScreenColumns + c];
-    if (cell.attribute != pen_ && !(cell.glyph == ' ' && (cell.attribute & kBackgroundBits) == (pen_ & kBackgroundBits)))
+    if (cell.attribute != pen_ &&
+        !(cell.glyph == ' ' && (cell.attribute & kBackgroundBits) == (pen_ & kBackgroundBits)))
       return false;
   }
   for (int c = cursor_column_; c < column; ++c) {

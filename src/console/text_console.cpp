@@ -26,8 +26,7 @@ bool IsTabStop(int column) { return (column - 1) % 8 == 0; }
 
 }  // namespace
 
-TextConsole::TextConsole(ConsoleSink& sink, bool stream_mode)
-    : sink_(sink), stream_mode_(stream_mode) {}
+TextConsole::TextConsole(ConsoleSink& sink, bool stream_mode) : sink_(sink), stream_mode_(stream_mode) {}
 
 void TextConsole::ClearScreen() {
   cells_.fill(Cell{' ', attribute_});
@@ -39,13 +38,12 @@ void TextConsole::ClearScreen() {
 void TextConsole::SetColour(int foreground) {
   if (foreground < 0 || foreground > 31) Raise(5, Step::kSetColour);
   foreground_ = foreground;
-  attribute_ = static_cast<std::uint8_t>((background_ % 8) * 16 + foreground % 16 +
-                                         (foreground >= 16 ? 128 : 0));
+  attribute_ =
+      static_cast<std::uint8_t>((background_ % 8) * 16 + foreground % 16 + (foreground >= 16 ? 128 : 0));
 }
 
 void TextConsole::MoveCursor(int row, int column) {
-  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns)
-    Raise(5, Step::kMoveCursor);
+  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) Raise(5, Step::kMoveCursor);
   row_ = row;
   column_ = column;
 }

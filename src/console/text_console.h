@@ -24,11 +24,9 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-using Cells = std::array<Cell, kScreenRows * kScreenColumns>;
+using Cells = std::array<Cell, std::size_t{kScreenRows} * kScreenColumns>;
 
-inline constexpr int CellIndex(int row, int column) {
-  return (row - 1) * kScreenColumns + (column - 1);
-}
+inline constexpr int CellIndex(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
 
 // Where the console's changes go.  The console calls these only at its own
 // flush points, so a sink may batch everything in between.

@@ -52,7 +52,8 @@ void ReadDoorLines(std::string_view home_path, FileTable& files, DoorLines& line
   }
   CheckFileName(name);
   files.OpenForReading(FileTable::kDoorInfo, ResolveExisting(name));
-  for (int n = 1; n <= DoorLines::kUpperBound; ++n) lines.entry(n) = ReadTextLine(files, FileTable::kDoorInfo);
+  for (int n = 1; n <= DoorLines::kUpperBound; ++n)
+    lines.entry(n) = ReadTextLine(files, FileTable::kDoorInfo);
   files.Close(FileTable::kDoorInfo);
 }
 

@@ -56,8 +56,8 @@ std::string ErrorLogLine(int number, std::string_view time_text, std::string_vie
 int TakeRaise(Session& s, const NumberedError& error) {
   TrapState& trap = s.trap;
   trap.current = error.number();
-  const bool takeable = trap.installed && !trap.active && !trap.ending && error.number() >= 1 &&
-                        error.number() <= 255;
+  const bool takeable =
+      trap.installed && !trap.active && !trap.ending && error.number() >= 1 && error.number() <= 255;
   if (!takeable) return FatalErrorReport(s, error);
   trap.active = true;
   try {

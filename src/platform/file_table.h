@@ -27,6 +27,8 @@ class FileTable {
   ~FileTable();
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
+  FileTable(FileTable&&) = delete;
+  FileTable& operator=(FileTable&&) = delete;
 
   // How long a lock that another process holds is waited for.
   void set_lock_wait(std::chrono::milliseconds wait) { lock_wait_ = wait; }

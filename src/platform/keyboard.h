@@ -29,6 +29,8 @@ class TerminalKeyboard final : public Keyboard {
   ~TerminalKeyboard() override;
   TerminalKeyboard(const TerminalKeyboard&) = delete;
   TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
+  TerminalKeyboard(TerminalKeyboard&&) = delete;
+  TerminalKeyboard& operator=(TerminalKeyboard&&) = delete;
 
   // Non-canonical, no echo, no signal keys; type-ahead is kept.
   void Claim();

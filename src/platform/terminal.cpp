@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +34,8 @@ bool IsUtf8Locale() {
 // A byte a terminal could take as a C0 or C1 control, in an 8-bit charset.
 bool IsControlByte(unsigned char byte) { return byte < 32 || (byte >= 127 && byte < 160); }
 
+bool Failed(iconv_t cd) { return reinterpret_cast<std::intptr_t>(cd) == -1; }
+
 // Converts glyphs to a non-UTF-8 locale charset, one glyph at a time.
 class LocaleConverter {
  public:
@@ -41,13 +44,15 @@ class LocaleConverter {
     cd_ = iconv_open(target.c_str(), "UTF-8");
   }
   ~LocaleConverter() {
-    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+    if (!Failed(cd_)) iconv_close(cd_);
   }
   LocaleConverter(const LocaleConverter&) = delete;
   LocaleConverter& operator=(const LocaleConverter&) = delete;
+  LocaleConverter(LocaleConverter&&) = delete;
+  LocaleConverter& operator=(LocaleConverter&&) = delete;
 
   std::string Convert(std::uint8_t byte) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) return "?";
+    if (Failed(cd_)) return "?";
     std::string in = Utf8(Cp437Glyph(byte));
     char out[16];
     char* in_ptr = in.data();

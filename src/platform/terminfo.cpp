@@ -3,6 +3,8 @@
 #include <curses.h>
 #include <term.h>
 
+#include <cstdint>
+
 namespace paxlor::terminfo {
 
 bool Setup(int fd) {
@@ -12,7 +14,8 @@ bool Setup(int fd) {
 
 std::string String(const char* name) {
   char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  // (char*)-1 says the name is no string capability.
+  if (value == nullptr || reinterpret_cast<std::intptr_t>(value) == -1) return {};
   return value;
 }
 

@@ -177,7 +177,8 @@ PtyResult RunInPty(const PtyOptions& options) {
     if (waitpid(child, &wait_status, WNOHANG) == child) {
       exited = true;
       result.seconds = SecondsSince(start);
-      if (key_armed) result.seconds_after_key = std::chrono::duration<double>(Clock::now() - key_time).count();
+      if (key_armed)
+        result.seconds_after_key = std::chrono::duration<double>(Clock::now() - key_time).count();
     } else if (SecondsSince(start) * 1000 > options.timeout_ms) {
       kill(child, SIGKILL);
       waitpid(child, &wait_status, 0);

@@ -19,7 +19,7 @@ struct ScreenCell {
 };
 
 struct PtyOptions {
-  std::vector<std::string> arguments;  // after the program name
+  std::vector<std::string> arguments;    // after the program name
   std::vector<std::string> environment;  // added to TERM, LANG and PATH
   std::string directory;
   int rows = 25;
@@ -35,8 +35,8 @@ struct PtyOptions {
 struct PtyResult {
   int status = -1;  // exit status, or 128 + signal
   std::string output;
-  double seconds = 0;            // from start to exit
-  double seconds_after_key = -1; // from the key to exit
+  double seconds = 0;             // from start to exit
+  double seconds_after_key = -1;  // from the key to exit
   int rows = 0;
   int columns = 0;
   std::vector<ScreenCell> cells;
