@@ -23,19 +23,7 @@ ProcessResult RunRedirected(const std::vector<std::string>& arguments, const std
     close(out[1]);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "TZ=UTC"};
-    AddEnvironment(env, environment);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = PaxlorBinary();
-    std::vector<std::string> args = arguments;
-    std::vector<char*> argv{program.data()};
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
+    ExecPaxlor(arguments, directory, environment);
   }
   close(out[1]);
   ProcessResult result;

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "console/cp437.h"
+
 namespace paxlor::test {
 
 namespace {
@@ -44,19 +46,6 @@ int ColourIndex(const VTermColor& colour, bool foreground) {
   return -2;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 [[noreturn]] void StartChild(const PtyOptions& options, int slave) {
   setsid();
   ioctl(slave, TIOCSCTTY, 0);
@@ -64,26 +53,14 @@ void AppendUtf8(std::string& out, char32_t c) {
   dup2(slave, 1);
   dup2(slave, 2);
   if (slave > 2) close(slave);
-  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
-  std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "TZ=UTC"};
-  AddEnvironment(env, options.environment);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string program = PaxlorBinary();
-  std::vector<std::string> args = options.arguments;
-  std::vector<char*> argv{program.data()};
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  execve(program.c_str(), argv.data(), envp.data());
-  _exit(127);
+  ExecPaxlor(options.arguments, options.directory, options.environment);
 }
 
 }  // namespace
 
 std::string PtyResult::Row(int row) const {
   std::string text;
-  for (int c = 1; c <= columns; ++c) AppendUtf8(text, At(row, c).glyph);
+  for (int c = 1; c <= columns; ++c) text += Utf8(At(row, c).glyph);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
@@ -101,6 +78,23 @@ void AddEnvironment(std::vector<std::string>& environment, const std::vector<std
 }
 
 std::string PaxlorBinary() { return PAXLOR_BINARY; }
+
+void ExecPaxlor(const std::vector<std::string>& arguments, const std::string& directory,
+                const std::vector<std::string>& environment) {
+  if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+  std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "TZ=UTC"};
+  AddEnvironment(env, environment);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = PaxlorBinary();
+  std::vector<std::string> args = arguments;
+  std::vector<char*> argv{program.data()};
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execve(program.c_str(), argv.data(), envp.data());
+  _exit(127);
+}
 
 std::vector<std::string> FakeTime(const std::string& when) {
   return {"LD_PRELOAD=" FAKETIME_LIBRARY, "FAKETIME=@" + when, "FAKETIME_DONT_FAKE_MONOTONIC=1",

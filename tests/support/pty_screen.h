@@ -62,6 +62,11 @@ void AddEnvironment(std::vector<std::string>& environment, const std::vector<std
 // The built paxlor binary.
 std::string PaxlorBinary();
 
+// In a child process: runs paxlor on `arguments` in `directory`, with a
+// fixed environment (TERM, LANG, PATH, TZ) and `environment` added.
+[[noreturn]] void ExecPaxlor(const std::vector<std::string>& arguments, const std::string& directory,
+                             const std::vector<std::string>& environment);
+
 // The environment that fixes the wall clock at `when` ("2023-12-21
 // 15:45:12") through the time-faking library, leaving the monotonic clock
 // alone.
