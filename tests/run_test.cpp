@@ -136,11 +136,9 @@ TEST_F(RunTest, AReadOnlyLogEndsInTheFatalReport) {
   chmod((Node() + "/PAXLOR.ERR").c_str(), 0444);
   const test::ProcessResult run = Run();
   EXPECT_EQ(run.status, 255);
-  EXPECT_TRUE(std::regex_match(
-      run.output,
-      std::regex("\r\nPath/File access error in line No line number in module PAXLOR   at address "
-                 "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-      << run.output;
+  // The location names the failing step: the open of the log.
+  EXPECT_EQ(run.output,
+            "\r\nPath/File access error in line No line number in module PAXLOR   at address 1500:0001\r\n");
   EXPECT_EQ(ReadFile(Node() + "/PAXLOR.ERR"), "older line\r\n");
   EXPECT_LT(run.seconds, 1.5) << "no pause, no key";
 }
