@@ -21,6 +21,7 @@ class FakeTerminal final : public Clock, public Keyboard {
   }
   void Discard() override {}
   void TakeKey() override {}
+  void Restore() override {}
 
   std::int64_t now = 0;
   bool terminal = true;

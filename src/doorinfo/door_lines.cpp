@@ -48,7 +48,7 @@ void ReadDoorLines(std::string_view home_path, FileTable& files, DoorLines& line
   try {
     name = std::string(home_path) + "SFDOORS.DAT";
   } catch (const std::bad_alloc&) {
-    Raise(14, Step::kLineMemory);
+    Raise(7, Step::kOpenDoorInfo);
   }
   CheckFileName(name);
   files.OpenForReading(FileTable::kDoorInfo, ResolveExisting(name));

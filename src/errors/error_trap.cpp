@@ -90,7 +90,7 @@ int FatalErrorReport(Session& s, const NumberedError& error) {
     s.keyboard.Discard();
     s.standard_output.Write("\r\n");
   }
-  if (s.restore_terminal != nullptr) s.restore_terminal(s.restore_context);
+  s.keyboard.Restore();
   return kFatalStatus;
 }
 

@@ -59,8 +59,8 @@ class NumberedError : public std::exception {
 
 [[noreturn]] inline void Raise(int number, Step step) { throw NumberedError(number, step); }
 
-// The message text of an error number; an unknown number gets the generic
-// text the old runtime gave it.
+// The message text of an error number; a number without one of its own
+// gets a generic text.
 std::string_view ErrorMessage(int number);
 
 // "XXXX:XXXX", four uppercase hexadecimal digits, a colon and four more.

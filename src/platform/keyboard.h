@@ -21,6 +21,8 @@ class Keyboard {
   virtual void Discard() = 0;
   // Waits for one key and takes it, without echo.
   virtual void TakeKey() = 0;
+  // Gives back the terminal mode found at start.  Safe to call twice.
+  virtual void Restore() = 0;
 };
 
 class TerminalKeyboard final : public Keyboard {
@@ -34,8 +36,6 @@ class TerminalKeyboard final : public Keyboard {
 
   // Non-canonical, no echo, no signal keys; type-ahead is kept.
   void Claim();
-  // Gives back the mode found at start.  Safe to call more than once.
-  void Restore();
   const termios* saved() const { return is_terminal_ ? &saved_ : nullptr; }
 
   bool IsTerminal() const override { return is_terminal_; }
@@ -43,6 +43,7 @@ class TerminalKeyboard final : public Keyboard {
   void Wait(std::int64_t nanoseconds) override;
   void Discard() override;
   void TakeKey() override;
+  void Restore() override;
 
  private:
   bool is_terminal_ = false;

@@ -33,8 +33,6 @@ constexpr char kHelp[] =
     "conversion, 201 without a home directory, the error number (1 to 254)\n"
     "for a logged error, 255 when even the log could not be written.\n";
 
-void RestoreKeyboard(void* keyboard) { static_cast<TerminalKeyboard*>(keyboard)->Restore(); }
-
 int ConversionRun(std::span<const char* const> arguments) {
   StdoutOutput standard_output;
   std::optional<TerminalProfile> profile;
@@ -60,8 +58,6 @@ int ConversionRun(std::span<const char* const> arguments) {
   FileTable files;
   Session session{console, keyboard, clock, files, standard_output};
   session.interactive = keyboard.IsTerminal() && isatty(STDOUT_FILENO);
-  session.restore_terminal = RestoreKeyboard;
-  session.restore_context = &keyboard;
   return Run(session, arguments);
 }
 

@@ -52,7 +52,7 @@ int EndOfRun(Session& s, int status) {
   s.trap.ending = true;
   s.files.CloseAll();
   s.console.Finish();
-  if (s.restore_terminal != nullptr) s.restore_terminal(s.restore_context);
+  s.keyboard.Restore();
   return status;
 }
 

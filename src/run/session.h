@@ -26,9 +26,6 @@ struct Session {
   // Standard input and standard output are both terminals: the fatal
   // report may ask for a key.
   bool interactive = false;
-  // Gives the terminal settings taken at start back; safe to call twice.
-  void (*restore_terminal)(void* context) = nullptr;
-  void* restore_context = nullptr;
   TrapState trap{};
 };
 
