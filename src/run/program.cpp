@@ -35,8 +35,9 @@ constexpr char kHelp[] =
 
 int ConversionRun(std::span<const char* const> arguments) {
   StdoutOutput standard_output;
+  const bool stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
   std::optional<TerminalProfile> profile;
-  if (isatty(STDOUT_FILENO)) {
+  if (stdout_is_terminal) {
     std::setlocale(LC_CTYPE, "");
     profile = ConsoleTerminal();
   }
@@ -57,7 +58,7 @@ int ConversionRun(std::span<const char* const> arguments) {
   SystemClock clock;
   FileTable files;
   Session session{console, keyboard, clock, files, standard_output};
-  session.interactive = keyboard.IsTerminal() && isatty(STDOUT_FILENO);
+  session.interactive = keyboard.IsTerminal() && stdout_is_terminal;
   return Run(session, arguments);
 }
 
