@@ -14,9 +14,14 @@
 
 namespace paxlor {
 
+namespace {
+// What a file is open for; each has its own table of refusals.
+enum Role : int { kReader, kWriter, kAppender };
+}  // namespace
+
 struct FileTable::Entry {
   int fd = -1;
-  Role role = Role::kReader;
+  Role role = kReader;
   std::vector<char> buffer;  // read-ahead, or bytes waiting to be written
   std::size_t next = 0;      // next unread byte of the read-ahead
   bool ended = false;
@@ -39,9 +44,9 @@ Step OpenStep(int role) {
   return kSteps[role];
 }
 
-// The error numbers that a refused open gives, for the reader (0), the door
-// file writer (1) and the error log (2); each differs only in its "other".
-[[noreturn]] void RaiseOpenError(int error, int role) {
+// The error numbers that a refused open gives; the tables of the reader,
+// the door file writer and the error log differ only in their "other".
+[[noreturn]] void RaiseOpenError(int error, Role role) {
   constexpr int kOther[] = {53, 67, 75};
   const Step step = OpenStep(role);
   switch (error) {
@@ -53,7 +58,7 @@ Step OpenStep(int role) {
       Raise(67, step);
     case ENOSPC:
     case EDQUOT:
-      Raise(role == 0 ? 53 : 67, step);
+      Raise(role == kReader ? 53 : 67, step);
     case EACCES:
     case EPERM:
     case EISDIR:
@@ -117,13 +122,13 @@ FileTable::Entry& FileTable::Get(int number) {
 
 bool FileTable::IsOpen(int number) const { return number >= 1 && number <= 255 && entries_[number]; }
 
-void FileTable::Lock(int fd, int operation, Role role) {
+void FileTable::Lock(int fd, int operation, int role) {
   const auto deadline = std::chrono::steady_clock::now() + lock_wait_;
   while (flock(fd, operation | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
       ::close(fd);
-      Raise(70, OpenStep(static_cast<int>(role)));
+      Raise(70, OpenStep(role));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -131,13 +136,13 @@ void FileTable::Lock(int fd, int operation, Role role) {
 
 void FileTable::OpenForReading(int number, const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) RaiseOpenError(errno, 0);
+  if (fd < 0) RaiseOpenError(errno, kReader);
   struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     Raise(75, Step::kOpenDoorInfo);
   }
-  Lock(fd, LOCK_SH, Role::kReader);
+  Lock(fd, LOCK_SH, kReader);
   Entry* entry = nullptr;
   try {
     entry = &Open(number);
@@ -146,17 +151,17 @@ void FileTable::OpenForReading(int number, const std::string& path) {
     throw;
   }
   entry->fd = fd;
-  entry->role = Role::kReader;
+  entry->role = kReader;
 }
 
 void FileTable::OpenForWriting(int number, const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) RaiseOpenError(errno, 1);
+  if (fd < 0) RaiseOpenError(errno, kWriter);
   if (IsReadOnly(fd)) {
     ::close(fd);
     Raise(75, Step::kOpenDoorFile);
   }
-  Lock(fd, LOCK_EX, Role::kWriter);
+  Lock(fd, LOCK_EX, kWriter);
   Entry* entry = nullptr;
   try {
     entry = &Open(number);
@@ -167,7 +172,7 @@ void FileTable::OpenForWriting(int number, const std::string& path) {
     throw;
   }
   entry->fd = fd;
-  entry->role = Role::kWriter;
+  entry->role = kWriter;
   entry->shorten = true;
 }
 
@@ -182,12 +187,12 @@ void FileTable::OpenForAppending(int number, const std::string& path) {
     if (write_only >= 0) ::close(write_only);
     Raise(75, Step::kOpenErrorLog);
   }
-  if (fd < 0) RaiseOpenError(errno, 2);
+  if (fd < 0) RaiseOpenError(errno, kAppender);
   if (IsReadOnly(fd)) {
     ::close(fd);
     Raise(75, Step::kOpenErrorLog);
   }
-  Lock(fd, LOCK_EX, Role::kAppender);
+  Lock(fd, LOCK_EX, kAppender);
 
   // The lock is held from here until the close, so no other node can find
   // the same append position.
@@ -225,7 +230,7 @@ void FileTable::OpenForAppending(int number, const std::string& path) {
     throw;
   }
   entry->fd = fd;
-  entry->role = Role::kAppender;
+  entry->role = kAppender;
 }
 
 void FileTable::Fill(Entry& entry) {
@@ -279,8 +284,8 @@ void FileTable::DropBuffer(int number) {
 // closed before 61 is raised.  A refused write closes it only at the close.
 // Either way no byte of an older file stays behind what was written.
 void FileTable::Transfer(int number, Entry& entry, bool closing) {
-  const Step step = entry.role == Role::kWriter ? (closing ? Step::kCloseDoorFile : Step::kTransferDoorFile)
-                                                : (closing ? Step::kCloseErrorLog : Step::kTransferErrorLog);
+  const Step step = entry.role == kWriter ? (closing ? Step::kCloseDoorFile : Step::kTransferDoorFile)
+                                          : (closing ? Step::kCloseErrorLog : Step::kTransferErrorLog);
   auto fail = [&](int error) {
     CutToWritten(entry);
     if (closing || error == 61) Release(number);
@@ -313,11 +318,11 @@ void FileTable::Release(int number) {
 void FileTable::Close(int number) {
   Entry& entry = Get(number);
   const Role role = entry.role;
-  if (role != Role::kReader) Transfer(number, entry, true);
+  if (role != kReader) Transfer(number, entry, true);
   const int fd = entry.fd;
   entries_[number].reset();
-  if (::close(fd) != 0 && role != Role::kReader && errno != EINTR)
-    Raise(TransferErrorNumber(errno), role == Role::kWriter ? Step::kCloseDoorFile : Step::kCloseErrorLog);
+  if (::close(fd) != 0 && role != kReader && errno != EINTR)
+    Raise(TransferErrorNumber(errno), role == kWriter ? Step::kCloseDoorFile : Step::kCloseErrorLog);
 }
 
 void FileTable::CloseAll() {

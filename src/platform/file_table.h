@@ -61,11 +61,10 @@ class FileTable {
 
  private:
   struct Entry;
-  enum class Role { kReader, kWriter, kAppender };
 
   Entry& Open(int number);
   Entry& Get(int number);
-  void Lock(int fd, int operation, Role role);
+  void Lock(int fd, int operation, int role);
   void Fill(Entry& entry);
   void Transfer(int number, Entry& entry, bool closing);
   static bool CutToWritten(Entry& entry);
