@@ -215,6 +215,29 @@ TEST_F(ScreenTest, LayoutEdgeCases) {
   }
 }
 
+TEST_F(ScreenTest, TermDecidesHowTheScreenIsDrawn) {
+  test::WriteFile(root / "bbs/SFDOORS.DAT", test::DoorInfo(test::TypicalCaller()));
+  PtyOptions options;
+  options.arguments = {root / "bbs"};
+  options.directory = root / "node";
+  options.environment = test::FakeTime("2023-12-21 15:45:12");
+
+  // No terminfo entry: the built-in ANSI profile draws the same screen.
+  options.environment.push_back("TERM=no-such-terminal");
+  PtyResult run = RunInPty(options);
+  ASSERT_EQ(run.status, 0);
+  ExpectRows(run, WorkedExampleRows());
+  EXPECT_EQ(run.At(22, 15).foreground, Ansi(10));
+  EXPECT_TRUE(run.At(22, 15).blink);
+
+  // A terminal that cannot address the cursor gets the texts as lines.
+  options.environment.back() = "TERM=dumb";
+  run = RunInPty(options);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+  EXPECT_NE(run.output.find("\xFE JOHN DOE Into Door With 45 Minutes Remaining,\r"), std::string::npos);
+}
+
 TEST_F(ScreenTest, TheErrorScreen) {
   PtyOptions options;
   options.arguments = {root / "missing"};
