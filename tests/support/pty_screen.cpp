@@ -56,6 +56,24 @@ int ColourIndex(const VTermColor& colour, bool foreground) {
   ExecPaxlor(options.arguments, options.directory, options.environment);
 }
 
+// Types `keys` and waits until the terminal's input queue holds them, so
+// that they are there before the program starts.  (The queue counts a line
+// being typed only in non-canonical mode, so the mode is switched for the
+// wait and then given back.)
+void TypeAhead(int master, int slave, const std::string& keys, const termios& mode) {
+  termios raw = mode;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  tcsetattr(slave, TCSANOW, &raw);
+  ssize_t ignored = write(master, keys.data(), keys.size());
+  (void)ignored;
+  int waiting = 0;
+  for (int tries = 0; tries < 1000 && waiting < static_cast<int>(keys.size()); ++tries) {
+    ioctl(slave, FIONREAD, &waiting);
+    if (waiting < static_cast<int>(keys.size())) usleep(1000);
+  }
+  tcsetattr(slave, TCSANOW, &mode);
+}
+
 }  // namespace
 
 std::string PtyResult::Row(int row) const {
@@ -111,15 +129,13 @@ PtyResult RunInPty(const PtyOptions& options) {
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
   tcgetattr(slave, &result.mode_before);
 
+  if (!options.type_ahead.empty()) TypeAhead(master, slave, options.type_ahead, result.mode_before);
+
   const auto start = Clock::now();
   const pid_t child = fork();
   if (child == 0) {
     close(master);
     StartChild(options, slave);
-  }
-  if (!options.type_ahead.empty()) {
-    ssize_t ignored = write(master, options.type_ahead.data(), options.type_ahead.size());
-    (void)ignored;
   }
 
   VTerm* vt = vterm_new(options.rows, options.columns);
