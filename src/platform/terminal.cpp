@@ -82,8 +82,6 @@ std::array<std::string, 256> LocaleGlyphTable() {
   return table;
 }
 
-std::string Capability(const char* name) { return terminfo::String(name); }
-
 void TerminalSize(TerminalProfile& profile) {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
@@ -94,17 +92,17 @@ void TerminalSize(TerminalProfile& profile) {
 
 std::optional<TerminalProfile> TerminfoProfile() {
   TerminalProfile p;
-  const std::string cup = Capability("cup");
+  const std::string cup = terminfo::String("cup");
   if (cup.empty()) return std::nullopt;
-  p.clear = Capability("clear");
-  p.hide_cursor = Capability("civis");
-  p.show_cursor = Capability("cnorm");
-  p.reset = Capability("sgr0");
-  p.bold = Capability("bold");
-  p.blink = Capability("blink");
-  p.bell = Capability("bel");
-  const std::string setaf = Capability("setaf");
-  const std::string setab = Capability("setab");
+  p.clear = terminfo::String("clear");
+  p.hide_cursor = terminfo::String("civis");
+  p.show_cursor = terminfo::String("cnorm");
+  p.reset = terminfo::String("sgr0");
+  p.bold = terminfo::String("bold");
+  p.blink = terminfo::String("blink");
+  p.bell = terminfo::String("bel");
+  const std::string setaf = terminfo::String("setaf");
+  const std::string setab = terminfo::String("setab");
   const int colours = terminfo::Number("colors");
   p.bright_by_bold = colours < 16;
   if (!setaf.empty()) {
