@@ -37,7 +37,6 @@ void TextConsole::ClearScreen() {
 
 void TextConsole::SetColour(int foreground) {
   if (foreground < 0 || foreground > 31) Raise(5, Step::kSetColour);
-  foreground_ = foreground;
   attribute_ =
       static_cast<std::uint8_t>((background_ % 8) * 16 + foreground % 16 + (foreground >= 16 ? 128 : 0));
 }

@@ -70,7 +70,6 @@ class TextConsole {
   Cell at(int row, int column) const { return cells_[CellIndex(row, column)]; }
   int row() const { return row_; }
   int column() const { return column_; }
-  int foreground() const { return foreground_; }
   std::uint8_t attribute() const { return attribute_; }
   int stream_column() const { return stream_column_; }
 
@@ -90,7 +89,6 @@ class TextConsole {
   Cells cells_{};
   int row_ = 1;
   int column_ = 1;
-  int foreground_ = 7;
   int background_ = 0;
   std::uint8_t attribute_ = 7;
   int stream_column_ = 1;

@@ -16,8 +16,6 @@ namespace paxlor {
 // raising step has its own fixed value, so a report always points at it.
 enum class Step : std::uint32_t {
   // run
-  kCommandTail = 0x1100'0001,
-  kStartUp = 0x1100'0002,
   kUnexpected = 0x1100'00FF,
   // clock texts
   kMonthName = 0x1200'0001,

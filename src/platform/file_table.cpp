@@ -276,10 +276,6 @@ void FileTable::Write(int number, std::string_view bytes) {
   }
 }
 
-void FileTable::DropBuffer(int number) {
-  if (IsOpen(number)) entries_[number]->buffer.clear();
-}
-
 // Sends the buffer to the disk.  A short write is a full disk: the file is
 // closed before 61 is raised.  A refused write closes it only at the close.
 // Either way no byte of an older file stays behind what was written.

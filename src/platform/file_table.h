@@ -50,8 +50,6 @@ class FileTable {
   void EndInput(int number);
 
   void Write(int number, std::string_view bytes);
-  // Drops what a file's buffer holds that has not gone to the disk.
-  void DropBuffer(int number);
 
   bool IsOpen(int number) const;
   void Close(int number);
