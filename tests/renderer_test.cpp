@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
-#include <clocale>
 #include <string>
 
 #include "console/cp437.h"
@@ -25,6 +24,11 @@ class Emulator {
   Emulator& operator=(const Emulator&) = delete;
 
   void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  VTermPos Cursor() const {
+    VTermPos cursor{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &cursor);
+    return cursor;
+  }
   VTermScreenCell At(int row, int column) const {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
@@ -152,7 +156,7 @@ TEST_F(RendererTest, NoCellByteEverReachesTheTerminalAsAControl) {
   }
 }
 
-TEST_F(RendererTest, CellsOutsideASmallTerminalAreNotDrawn) {
+TEST_F(RendererTest, CellsOutsideASmallTerminalAreNotDrawnAndTheEndIsBelowThem) {
   profile.rows = 10;
   profile.columns = 40;
   console.ClearScreen();
@@ -163,10 +167,14 @@ TEST_F(RendererTest, CellsOutsideASmallTerminalAreNotDrawn) {
   console.Finish();
   Emulator emulator(10, 40);
   emulator.Feed(output.text);
-  EXPECT_EQ(emulator.At(5, 39).chars[0], U'a');
-  EXPECT_EQ(emulator.At(5, 40).chars[0], U'b');
-  EXPECT_EQ(emulator.At(6, 1).chars[0], 0u) << "c and d fall outside, nothing wraps";
+  // The end of the run at row 20 lies outside: a new line below the window's
+  // last row moves everything up one row.
+  EXPECT_EQ(emulator.At(4, 39).chars[0], U'a');
+  EXPECT_EQ(emulator.At(4, 40).chars[0], U'b');
+  EXPECT_EQ(emulator.At(5, 1).chars[0], 0u) << "c and d fall outside, nothing wraps";
   EXPECT_EQ(output.text.find("hidden"), std::string::npos);
+  EXPECT_EQ(emulator.Cursor().row, 9);
+  EXPECT_EQ(emulator.Cursor().col, 0);
 }
 
 TEST_F(RendererTest, AWholeRunScreenIsAFewKibInAFewWrites) {
@@ -185,21 +193,6 @@ TEST_F(RendererTest, AWholeRunScreenIsAFewKibInAFewWrites) {
   console.Finish();
   EXPECT_LE(output.text.size(), 6u * 1024);
   EXPECT_LE(output.writes, 3) << "one write per flush point";
-}
-
-TEST(LocaleGlyphsTest, NonUtf8LocalesTransliterateAndNeverSendControls) {
-  ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
-  EXPECT_EQ(Cp437ToLocale("PAXLOR v1.0\xE1"), "PAXLOR v1.0ss");
-  std::string all;
-  for (int byte = 1; byte < 256; ++byte) all += static_cast<char>(byte);
-  const std::string converted = Cp437ToLocale(all);
-  for (unsigned char b : converted) {
-    EXPECT_GE(b, 32);
-    EXPECT_LT(b, 127);
-  }
-  std::setlocale(LC_CTYPE, "C.UTF-8");
-  EXPECT_EQ(Cp437ToLocale("\xE1\xDA"), "ß┌");
-  std::setlocale(LC_CTYPE, "C");
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(RunTest, HelpAndVersion) {
   const test::ProcessResult version = RunRedirected({"--version"}, Node());
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.output, "PAXLOR v1.0\xC3\x9F\n");
-  EXPECT_EQ(RunRedirected({"--version"}, Node(), {"LANG=C"}).output, "PAXLOR v1.0ss\n");
+  EXPECT_EQ(RunRedirected({"--version"}, Node(), {"LANG=C"}).output, "PAXLOR v1.0B\n") << "one column for ß";
   const test::ProcessResult help = RunRedirected({"--help"}, Node());
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.output.rfind("Usage: PAXLOR (Path to SF home directory).\n", 0), 0u);

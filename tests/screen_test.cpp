@@ -230,12 +230,13 @@ TEST_F(ScreenTest, TermDecidesHowTheScreenIsDrawn) {
   EXPECT_EQ(run.At(22, 15).foreground, Ansi(10));
   EXPECT_TRUE(run.At(22, 15).blink);
 
-  // A terminal that cannot address the cursor gets the texts as lines.
+  // A terminal that cannot address the cursor gets the texts as lines, in
+  // its own character set.
   options.environment.back() = "TERM=dumb";
   run = RunInPty(options);
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
-  EXPECT_NE(run.output.find("\xFE JOHN DOE Into Door With 45 Minutes Remaining,\r"), std::string::npos);
+  EXPECT_NE(run.output.find("■ JOHN DOE Into Door With 45 Minutes Remaining,\r"), std::string::npos);
 }
 
 TEST_F(ScreenTest, TheErrorScreen) {

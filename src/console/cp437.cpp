@@ -1,5 +1,7 @@
 #include "console/cp437.h"
 
+#include <string_view>
+
 namespace paxlor {
 
 namespace {
@@ -28,6 +30,24 @@ constexpr std::array<char16_t, 256> kGlyphs{
     0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+
+// One printable ASCII character for every glyph, for a terminal whose
+// character set lacks it: letters lose their accents, every box line is
+// '+', '-' or '|', shades and blocks are '#', the square bullet is '*'.
+// Bytes 32 to 126 stand for themselves.
+constexpr std::string_view kLowStandIns = " oo****oooooodd*><|!PS-|^v><L-^v";
+constexpr char kHouseStandIn = '^';
+constexpr std::string_view kHighStandIns =
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--%%!<>"
+    "###|++++++|+++++"
+    "++++-++++++++-++"
+    "+++++++++++#####"
+    "aBGpSsutFOOd8oen"
+    "=+><||/~o..vn2* ";
+static_assert(kLowStandIns.size() == 32 && kHighStandIns.size() == 128);
+
 }  // namespace
 
 char32_t Cp437Glyph(std::uint8_t byte) { return kGlyphs[byte]; }
@@ -47,9 +67,32 @@ std::string Utf8(char32_t code_point) {
   return out;
 }
 
-std::array<std::string, 256> Utf8GlyphTable() {
-  std::array<std::string, 256> table;
+char AsciiStandIn(std::uint8_t byte) {
+  if (byte >= 32 && byte < 127) return static_cast<char>(byte);
+  if (byte < 32) return kLowStandIns[byte];
+  if (byte == 127) return kHouseStandIn;
+  return kHighStandIns[byte - 128];
+}
+
+GlyphTable Utf8GlyphTable() {
+  GlyphTable table;
   for (int byte = 0; byte < 256; ++byte) table[byte] = Utf8(Cp437Glyph(static_cast<std::uint8_t>(byte)));
+  return table;
+}
+
+GlyphTable Cp437GlyphTable() {
+  GlyphTable table;
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto b = static_cast<std::uint8_t>(byte);
+    const bool control = byte < 32 || byte == 127;
+    table[byte] = std::string(1, control ? AsciiStandIn(b) : byte == kTelnetIac ? ' ' : static_cast<char>(b));
+  }
+  return table;
+}
+
+GlyphTable AsciiGlyphTable() {
+  GlyphTable table;
+  for (int byte = 0; byte < 256; ++byte) table[byte] = std::string(1, AsciiStandIn(static_cast<std::uint8_t>(byte)));
   return table;
 }
 

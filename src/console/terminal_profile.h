@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "console/cp437.h"
+
 namespace paxlor {
 
 struct TerminalProfile {
@@ -27,8 +29,8 @@ struct TerminalProfile {
   bool bright_by_bold = false;
   // Cursor address, zero-based row and column.
   std::function<std::string(int row, int column)> move;
-  // The bytes that show each cell byte; none of them is a control byte.
-  std::array<std::string, 256> glyphs;
+  // The bytes that show each cell byte, one character cell each.
+  GlyphTable glyphs;
 };
 
 // The ANSI colour number of each PC colour 0 to 7.

@@ -40,10 +40,9 @@ void TerminalRenderer::Present(const Cells& cells) {
   Flush();
 }
 
-void TerminalRenderer::Bell() {
-  pending_ += profile_.bell;
-  Flush();
-}
+// However many bells were asked for since the last flush point, the
+// terminal rings once: a name full of bells must not hold up the run.
+void TerminalRenderer::Bell() { bell_pending_ = true; }
 
 // The console sends no stream bytes in console mode.
 void TerminalRenderer::Stream(std::string_view) {}
@@ -51,10 +50,17 @@ void TerminalRenderer::Stream(std::string_view) {}
 void TerminalRenderer::Finish(const Cells& cells, int row, int column) {
   if (!started_) return;
   Draw(cells);
+  pending_ += profile_.reset;
   const int r = row - 1;
   const int c = std::min(column, kScreenColumns) - 1;
-  if (r < profile_.rows && c < profile_.columns) pending_ += profile_.move(r, c);
-  pending_ += profile_.reset;
+  if (r < profile_.rows && c < profile_.columns) {
+    pending_ += profile_.move(r, c);
+  } else {
+    // The cursor's place lies outside the window: what follows starts on a
+    // new line below everything drawn, never inside it.
+    pending_ += profile_.move(std::min(kScreenRows, profile_.rows) - 1, 0);
+    pending_ += "\r\n";
+  }
   pending_ += profile_.show_cursor;
   pen_ = -1;
   Flush();
@@ -126,12 +132,52 @@ void TerminalRenderer::SetPen(std::uint8_t attribute) {
 }
 
 void TerminalRenderer::Flush() {
+  if (bell_pending_) pending_ += profile_.bell;
+  bell_pending_ = false;
   if (pending_.empty()) return;
   output_.Write(pending_);
   pending_.clear();
 }
 
+StreamSink::StreamSink(ByteOutput& output, const GlyphTable* glyphs) : output_(output), glyphs_(glyphs) {}
+
+void StreamSink::Bell() {
+  if (glyphs_ == nullptr)
+    pending_ += '\a';
+  else
+    bell_pending_ = true;
+}
+
+void StreamSink::Stream(std::string_view bytes) {
+  if (glyphs_ == nullptr) {
+    pending_ += bytes;
+    return;
+  }
+  for (char c : bytes) {
+    switch (c) {
+      case '\r':
+      case '\n':  // the console's own line ends
+        pending_ += c;
+        column_ = 1;
+        break;
+      case '\a':
+        bell_pending_ = true;
+        break;
+      case '\t':
+        do pending_ += ' ';
+        while (++column_ % 8 != 1);
+        break;
+      default:
+        pending_ += (*glyphs_)[static_cast<std::uint8_t>(c)];
+        ++column_;
+        break;
+    }
+  }
+}
+
 void StreamSink::Flush() {
+  if (bell_pending_) pending_ += '\a';
+  bell_pending_ = false;
   if (pending_.empty()) return;
   output_.Write(pending_);
   pending_.clear();

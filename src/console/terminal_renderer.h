@@ -38,29 +38,36 @@ class TerminalRenderer final : public ConsoleSink {
   bool shown_known_ = false;
   bool started_ = false;
   bool clear_pending_ = false;
+  bool bell_pending_ = false;
   std::uint8_t clear_attribute_ = 7;
   int pen_ = -1;  // the terminal's current attribute; -1 when unknown
   int cursor_row_ = -1;
   int cursor_column_ = -1;
 };
 
-// Stream mode: the text operations' bytes go out unchanged, and nothing is
-// drawn.
+// Stream mode: the text operations' bytes as lines, and nothing is drawn.
+// Without a glyph table the bytes go out unchanged, as a file or pipe gets
+// them.  With one (a terminal, or a reader that asked for a character set)
+// every byte shows as its glyph: only the line ends and the bell reach the
+// reader as controls, a tab as blanks, and the bell rings once per flush.
 class StreamSink final : public ConsoleSink {
  public:
-  explicit StreamSink(ByteOutput& output) : output_(output) {}
+  explicit StreamSink(ByteOutput& output, const GlyphTable* glyphs = nullptr);
 
   void Cleared(std::uint8_t) override {}
   void Present(const Cells&) override { Flush(); }
-  void Bell() override { pending_ += '\a'; }
-  void Stream(std::string_view bytes) override { pending_ += bytes; }
+  void Bell() override;
+  void Stream(std::string_view bytes) override;
   void Finish(const Cells&, int, int) override { Flush(); }
 
  private:
   void Flush();
 
   ByteOutput& output_;
+  const GlyphTable* glyphs_;
   std::string pending_;
+  bool bell_pending_ = false;
+  int column_ = 1;
 };
 
 }  // namespace paxlor

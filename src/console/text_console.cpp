@@ -68,10 +68,7 @@ void TextConsole::TabToColumn(std::int16_t column) {
 
 void TextConsole::WriteNumber(std::int16_t value) { WriteText(NumberText(value)); }
 
-void TextConsole::RingBell() {
-  if (!stream_mode_) sink_.Present(cells_);
-  sink_.Bell();
-}
+void TextConsole::RingBell() { sink_.Bell(); }
 
 void TextConsole::Present() { sink_.Present(cells_); }
 

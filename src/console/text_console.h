@@ -38,7 +38,7 @@ class ConsoleSink {
   virtual void Cleared(std::uint8_t attribute) = 0;
   // A flush point: make the outside match `cells`.
   virtual void Present(const Cells& cells) = 0;
-  // Sound the bell; called after Present.
+  // Sound the bell, after what the console shows at the next flush point.
   virtual void Bell() = 0;
   // Stream mode: bytes written by the text operations, in order.
   virtual void Stream(std::string_view bytes) = 0;

@@ -1,16 +1,15 @@
 #include "platform/terminal.h"
 
-#include <iconv.h>
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-#include "console/cp437.h"
+#include "platform/charset.h"
 #include "platform/terminfo.h"
 
 namespace paxlor {
@@ -26,60 +25,21 @@ void StdoutOutput::Write(std::string_view bytes) {
 
 namespace {
 
-bool IsUtf8Locale() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+// The glyphs PAXLOR_CHARSET asks for; nothing when it is unset, empty or
+// names no character set that can be had.
+std::optional<GlyphTable> SettingGlyphs() {
+  const char* setting = std::getenv("PAXLOR_CHARSET");
+  if (setting == nullptr || *setting == '\0') return std::nullopt;
+  return NamedCharsetGlyphs(setting);
 }
 
-// A byte a terminal could take as a C0 or C1 control, in an 8-bit charset.
-bool IsControlByte(unsigned char byte) { return byte < 32 || (byte >= 127 && byte < 160); }
-
-bool Failed(iconv_t cd) { return reinterpret_cast<std::intptr_t>(cd) == -1; }
-
-// Converts glyphs to a non-UTF-8 locale charset, one glyph at a time.
-class LocaleConverter {
- public:
-  LocaleConverter() {
-    std::string target = std::string(nl_langinfo(CODESET)) + "//TRANSLIT";
-    cd_ = iconv_open(target.c_str(), "UTF-8");
-  }
-  ~LocaleConverter() {
-    if (!Failed(cd_)) iconv_close(cd_);
-  }
-  LocaleConverter(const LocaleConverter&) = delete;
-  LocaleConverter& operator=(const LocaleConverter&) = delete;
-  LocaleConverter(LocaleConverter&&) = delete;
-  LocaleConverter& operator=(LocaleConverter&&) = delete;
-
-  std::string Convert(std::uint8_t byte) {
-    if (Failed(cd_)) return "?";
-    std::string in = Utf8(Cp437Glyph(byte));
-    char out[16];
-    char* in_ptr = in.data();
-    std::size_t in_left = in.size();
-    char* out_ptr = out;
-    std::size_t out_left = sizeof out;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    const std::size_t done = iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left);
-    if (done == static_cast<std::size_t>(-1) || in_left != 0) return "?";
-    iconv(cd_, nullptr, nullptr, &out_ptr, &out_left);
-    std::string result(out, static_cast<std::size_t>(out_ptr - out));
-    if (result.empty()) return "?";
-    for (unsigned char b : result)
-      if (IsControlByte(b)) return "?";
-    return result;
-  }
-
- private:
-  iconv_t cd_;
-};
-
-std::array<std::string, 256> LocaleGlyphTable() {
-  if (IsUtf8Locale()) return Utf8GlyphTable();
-  LocaleConverter converter;
-  std::array<std::string, 256> table;
-  for (int byte = 0; byte < 256; ++byte) table[byte] = converter.Convert(static_cast<std::uint8_t>(byte));
-  return table;
+// The glyphs of a terminal whose terminfo entry has been loaded.
+GlyphTable TerminalGlyphs(bool have_terminfo) {
+  if (std::optional<GlyphTable> chosen = SettingGlyphs()) return *std::move(chosen);
+  if (have_terminfo && ShowsCp437(terminfo::String("acsc"), terminfo::String("smacs")))
+    return Cp437GlyphTable();
+  std::setlocale(LC_CTYPE, "");
+  return LocaleGlyphs();
 }
 
 void TerminalSize(TerminalProfile& profile) {
@@ -90,11 +50,24 @@ void TerminalSize(TerminalProfile& profile) {
   }
 }
 
+// Clearing homes the cursor, and never resets the terminal: some entries'
+// clear is a full reset, which would throw away the caller's own settings.
+std::string ClearSequence(const std::string& cup) {
+  constexpr std::string_view kFullReset = "\033c";
+  const std::string home_string = terminfo::String("home");
+  const std::string home = home_string.empty() ? terminfo::Expand(cup, 0, 0) : home_string;
+  const std::string ed = terminfo::String("ed");
+  std::string clear = terminfo::String("clear");
+  if ((clear.empty() || clear.find(kFullReset) != std::string::npos) && !ed.empty()) return home + ed;
+  if (clear.rfind(home, 0) != 0) clear.insert(0, home);
+  return clear;
+}
+
 std::optional<TerminalProfile> TerminfoProfile() {
   TerminalProfile p;
   const std::string cup = terminfo::String("cup");
   if (cup.empty()) return std::nullopt;
-  p.clear = terminfo::String("clear");
+  p.clear = ClearSequence(cup);
   p.hide_cursor = terminfo::String("civis");
   p.show_cursor = terminfo::String("cnorm");
   p.reset = terminfo::String("sgr0");
@@ -117,40 +90,35 @@ std::optional<TerminalProfile> TerminfoProfile() {
   return p;
 }
 
+bool IsDumb() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::strcmp(term, "dumb") == 0;
+}
+
 }  // namespace
 
-std::optional<TerminalProfile> ConsoleTerminal() {
-  if (!isatty(STDOUT_FILENO)) return std::nullopt;
-  std::optional<TerminalProfile> profile;
-  if (terminfo::Setup(STDOUT_FILENO)) {
-    profile = TerminfoProfile();
-    if (!profile) return std::nullopt;
-  } else {
-    const char* term = std::getenv("TERM");
-    if (term != nullptr && std::strcmp(term, "dumb") == 0) return std::nullopt;
-    profile = AnsiProfile();
+ConsoleOutput ChooseConsoleOutput() {
+  ConsoleOutput output;
+  if (!isatty(STDOUT_FILENO)) {
+    output.stream_glyphs = SettingGlyphs();
+    return output;
   }
-  TerminalSize(*profile);
-  profile->glyphs = LocaleGlyphTable();
-  return profile;
+  const bool have_terminfo = terminfo::Setup(STDOUT_FILENO);
+  if (have_terminfo) {
+    output.screen = TerminfoProfile();
+  } else if (!IsDumb()) {
+    output.screen = AnsiProfile();
+  }
+  GlyphTable glyphs = TerminalGlyphs(have_terminfo);
+  if (output.screen) {
+    TerminalSize(*output.screen);
+    output.screen->glyphs = std::move(glyphs);
+  } else {
+    output.stream_glyphs = std::move(glyphs);
+  }
+  return output;
 }
 
-std::string Cp437ToLocale(std::string_view text) {
-  const bool utf8 = IsUtf8Locale();
-  std::optional<LocaleConverter> converter;
-  std::string out;
-  for (char c : text) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte >= 32 && byte < 127) {
-      out += c;
-    } else if (utf8) {
-      out += Utf8(Cp437Glyph(byte));
-    } else {
-      if (!converter) converter.emplace();
-      out += converter->Convert(byte);
-    }
-  }
-  return out;
-}
+GlyphTable TextGlyphs() { return TerminalGlyphs(isatty(STDOUT_FILENO) && terminfo::Setup(STDOUT_FILENO)); }
 
 }  // namespace paxlor

@@ -1,13 +1,13 @@
-// The terminal on standard output: whether the console draws on it, and the
-// profile the renderer draws with (terminfo capabilities, size, glyphs in
-// the locale's character set).
+// The terminal on standard output: whether the console draws on it, the
+// profile the renderer draws with (terminfo capabilities, size), and the
+// character set its glyphs go out in.
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "console/byte_output.h"
+#include "console/cp437.h"
 #include "console/terminal_profile.h"
 
 namespace paxlor {
@@ -18,15 +18,25 @@ class StdoutOutput final : public ByteOutput {
   void Write(std::string_view bytes) override;
 };
 
-// The profile of the terminal on standard output, or nothing when the
-// console must run in stream mode: output that is not a terminal, or a
-// terminal that cannot address the cursor (TERM=dumb).  A TERM without a
-// terminfo entry gets the built-in ANSI profile.
-std::optional<TerminalProfile> ConsoleTerminal();
+// How the console reaches standard output.
+struct ConsoleOutput {
+  // The terminal the renderer draws on; nothing for stream mode.
+  std::optional<TerminalProfile> screen;
+  // Stream mode: the glyphs the stream is shown in, for a terminal that
+  // cannot address the cursor (TERM=dumb) or when PAXLOR_CHARSET is set.
+  // Nothing: the bytes go out unchanged, code page 437.
+  std::optional<GlyphTable> stream_glyphs;
+};
 
-// A code page 437 text in the character set of the locale (setlocale must
-// have been called): UTF-8, or else through iconv with transliteration.
-// Whatever cannot be shown safely becomes '?'.
-std::string Cp437ToLocale(std::string_view text);
+// Decides once, at start: a terminal that can address the cursor is drawn
+// on (a TERM without terminfo entry gets the built-in ANSI profile), any
+// other output gets the stream.  The glyphs follow PAXLOR_CHARSET when it
+// names a character set, else a terminal that shows code page 437 itself
+// (its terminfo entry says so), else the locale.  Calls setlocale.
+ConsoleOutput ChooseConsoleOutput();
+
+// The glyphs for a text shown to whoever reads standard output, by the
+// same rule as a terminal's.  Calls setlocale.
+GlyphTable TextGlyphs();
 
 }  // namespace paxlor

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <clocale>
 #include <exception>
 #include <optional>
 #include <span>
@@ -36,18 +35,15 @@ constexpr char kHelp[] =
 int ConversionRun(std::span<const char* const> arguments) {
   StdoutOutput standard_output;
   const bool stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
-  std::optional<TerminalProfile> profile;
-  if (stdout_is_terminal) {
-    std::setlocale(LC_CTYPE, "");
-    profile = ConsoleTerminal();
-  }
+  const ConsoleOutput output = ChooseConsoleOutput();
+  const std::optional<TerminalProfile>& profile = output.screen;
   std::optional<TerminalRenderer> renderer;
   std::optional<StreamSink> stream;
   ConsoleSink* sink = nullptr;
   if (profile) {
     sink = &renderer.emplace(*profile, standard_output);
   } else {
-    sink = &stream.emplace(standard_output);
+    sink = &stream.emplace(standard_output, output.stream_glyphs ? &*output.stream_glyphs : nullptr);
   }
   TextConsole console(*sink, !profile);
 
@@ -64,6 +60,12 @@ int ConversionRun(std::span<const char* const> arguments) {
 
 void WriteOut(std::string_view text) { StdoutOutput().Write(text); }
 
+std::string InGlyphs(std::string_view text, const GlyphTable& glyphs) {
+  std::string out;
+  for (char c : text) out += glyphs[static_cast<std::uint8_t>(c)];
+  return out;
+}
+
 }  // namespace
 
 int ProgramMain(int argc, const char* const* argv) {
@@ -74,8 +76,7 @@ int ProgramMain(int argc, const char* const* argv) {
         WriteOut(kHelp);
         return 0;
       case TailKind::kVersion:
-        std::setlocale(LC_CTYPE, "");
-        WriteOut(Cp437ToLocale("PAXLOR v1.0\xE1") + "\n");
+        WriteOut(InGlyphs("PAXLOR v1.0\xE1", TextGlyphs()) + "\n");
         return 0;
       case TailKind::kHomePath:
         return ConversionRun(arguments);

@@ -1,0 +1,26 @@
+// The character set the glyphs go out in, and the glyph table that spells
+// each code page 437 byte in it.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "console/cp437.h"
+
+namespace paxlor {
+
+// A terminfo entry describes a terminal that shows code page 437 itself
+// when its line-drawing map sends every box line as its code page 437 byte,
+// and entering that map switches no character set (no SO, no designation).
+bool ShowsCp437(std::string_view acsc, std::string_view smacs);
+
+// The table for a character set named by the user or the locale: CP437
+// (also IBM437, 437), UTF-8 (also UTF8) and ASCII are built in, any other
+// name goes through iconv.  Nothing when iconv does not know the name.
+std::optional<GlyphTable> NamedCharsetGlyphs(std::string_view name);
+
+// The table for the locale's character set (setlocale must have been
+// called); the ASCII stand-ins when iconv cannot convert to it.
+GlyphTable LocaleGlyphs();
+
+}  // namespace paxlor

@@ -1,0 +1,107 @@
+// The character set the glyphs go out in: the rule that finds a PC terminal
+// in the real terminfo entries, the tables of every charset, padding.
+#include "platform/charset.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+
+#include "platform/terminfo.h"
+
+namespace paxlor {
+namespace {
+
+TEST(CharsetTest, PcTerminalsAreFoundFromTheirTerminfoEntries) {
+  struct Case {
+    const char* term;
+    bool cp437;
+  };
+  const Case cases[] = {
+      {"pc3", true},         {"ansi", true},   {"pcansi", true}, {"ansi.sys", true},  {"cons25", true},
+      {"xterm-256color", false}, {"vt100", false}, {"linux", false}, {"screen", false},  {"putty", false},
+      {"ms-vt100", false},   {"scoansi", false}, {"tmux-256color", false},
+  };
+  const int null = open("/dev/null", O_WRONLY);
+  const char* saved = std::getenv("TERM");
+  const std::string before = saved != nullptr ? saved : "";
+  for (const Case& c : cases) {
+    setenv("TERM", c.term, 1);
+    ASSERT_TRUE(terminfo::Setup(null)) << c.term << ": is ncurses-term installed?";
+    EXPECT_EQ(ShowsCp437(terminfo::String("acsc"), terminfo::String("smacs")), c.cp437) << c.term;
+  }
+  setenv("TERM", before.c_str(), 1);
+  close(null);
+}
+
+TEST(CharsetTest, SettingNamesAndTheirTables) {
+  const GlyphTable cp437 = Cp437GlyphTable();
+  for (const char* name : {"CP437", "cp437", "IBM437", "ibm437", "437"}) {
+    const auto table = NamedCharsetGlyphs(name);
+    ASSERT_TRUE(table) << name;
+    EXPECT_EQ(*table, cp437) << name;
+  }
+  for (const char* name : {"UTF-8", "utf8", "Utf-8"}) EXPECT_EQ(NamedCharsetGlyphs(name), Utf8GlyphTable()) << name;
+  EXPECT_EQ((*NamedCharsetGlyphs("ISO-8859-1"))[0xE1], "\xDF") << "ß is in Latin-1";
+  const GlyphTable koi8 = *NamedCharsetGlyphs("KOI8-R");
+  EXPECT_EQ(koi8[0xCD], "\xA0") << "KOI8-R has the double line";
+  EXPECT_EQ(koi8[0xC4], "-") << "its single line is 0x80, a C1 control to an 8-bit terminal";
+  for (const char* unknown : {"NO-SUCH-SET", "UTF-8//TRANSLIT", "../../tmp/x", ""})
+    EXPECT_FALSE(NamedCharsetGlyphs(unknown)) << unknown;
+
+  // The bytes of code page 437 go out as they are, but no control and no
+  // telnet IAC.
+  EXPECT_EQ(cp437[0xDA], "\xDA");
+  EXPECT_EQ(cp437[0xFE], "\xFE");
+  EXPECT_EQ(cp437[0xFF], " ");
+  EXPECT_EQ(cp437[0x1B], "<");
+  for (int byte = 0; byte < 256; ++byte) {
+    ASSERT_EQ(cp437[byte].size(), 1u) << byte;
+    const auto b = static_cast<unsigned char>(cp437[byte][0]);
+    EXPECT_TRUE(b >= 32 && b != 127 && b != 255) << byte;
+  }
+}
+
+// Every glyph is one character cell in the locale's character set, and the
+// stand-ins for what it lacks are the ones a reader expects.
+TEST(CharsetTest, EveryGlyphIsOneColumnInEveryLocale) {
+  for (const char* locale : {"C.UTF-8", "C", "en_US.ISO-8859-1"}) {
+    ASSERT_NE(std::setlocale(LC_CTYPE, locale), nullptr) << locale << " is not generated";
+    const GlyphTable table = LocaleGlyphs();
+    for (int byte = 0; byte < 256; ++byte) {
+      const std::string& glyph = table[byte];
+      std::mbstate_t state{};
+      wchar_t wide = 0;
+      const std::size_t used = std::mbrtowc(&wide, glyph.data(), glyph.size(), &state);
+      ASSERT_EQ(used, glyph.size()) << locale << " byte " << byte << ": one whole character";
+      EXPECT_EQ(wcwidth(wide), 1) << locale << " byte " << byte;
+      for (unsigned char b : glyph) EXPECT_TRUE(b >= 32 && b != 127 && !(b >= 128 && b < 160 && glyph.size() == 1));
+    }
+    if (std::string(locale) == "C") {
+      EXPECT_EQ(table[0xC4] + table[0xB3] + table[0xDA] + table[0xCD] + table[0xBA], "-|+-|");
+      EXPECT_EQ(table[0xFE], "*");
+      EXPECT_EQ(table[0xAB] + table[0xE1] + table[0x82], "%Be") << "no \" 1/2 \", no \"ss\"";
+    }
+  }
+  std::setlocale(LC_CTYPE, "C");
+}
+
+TEST(TerminfoTest, PaddingNeverReachesTheTerminal) {
+  struct Case {
+    const char* capability;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"}, {"\x1b[1m$<2>", "\x1b[1m"},   {"\x1b[L$<5*>", "\x1b[L"},
+      {"\x1b[J$<2.5*/>x", "\x1b[Jx"},       {"$<10/>\x1b[m", "\x1b[m"}, {"$<>", "$<>"},
+      {"$<x>", "$<x>"},                     {"$<5", "$<5"},            {"price $", "price $"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(terminfo::WithoutPadding(c.capability), c.sent) << c.capability;
+}
+
+}  // namespace
+}  // namespace paxlor
