@@ -74,6 +74,17 @@ void TypeAhead(int master, int slave, const std::string& keys, const termios& mo
   tcsetattr(slave, TCSANOW, &mode);
 }
 
+// What a code page 437 terminal shows, as UTF-8 for the emulator: the
+// controls stay controls.
+std::string FromCp437(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    out += byte < 128 ? std::string(1, c) : Utf8(Cp437Glyph(byte));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string PtyResult::Row(int row) const {
@@ -162,7 +173,10 @@ PtyResult RunInPty(const PtyOptions& options) {
       const ssize_t n = read(master, buffer, sizeof buffer);
       if (n <= 0) break;
       result.output.append(buffer, static_cast<std::size_t>(n));
-      vterm_input_write(vt, buffer, static_cast<std::size_t>(n));
+      const std::string shown = options.cp437
+                                    ? FromCp437(std::string_view(buffer, static_cast<std::size_t>(n)))
+                                    : std::string(buffer, static_cast<std::size_t>(n));
+      vterm_input_write(vt, shown.data(), shown.size());
       any = true;
       timeout_ms = 0;
     }

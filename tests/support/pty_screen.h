@@ -29,6 +29,9 @@ struct PtyOptions {
   std::string key_after;
   int key_delay_ms = 300;
   int signal = 0;  // sent in place of the key when set
+  // The terminal shows code page 437, as a PC-ANSI caller's does: bytes 128
+  // to 255 are glyphs, not parts of UTF-8.
+  bool cp437 = false;
   int timeout_ms = 15000;
 };
 
