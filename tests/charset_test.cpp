@@ -22,9 +22,19 @@ TEST(CharsetTest, PcTerminalsAreFoundFromTheirTerminfoEntries) {
     bool cp437;
   };
   const Case cases[] = {
-      {"pc3", true},         {"ansi", true},   {"pcansi", true}, {"ansi.sys", true},  {"cons25", true},
-      {"xterm-256color", false}, {"vt100", false}, {"linux", false}, {"screen", false},  {"putty", false},
-      {"ms-vt100", false},   {"scoansi", false}, {"tmux-256color", false},
+      {"pc3", true},
+      {"ansi", true},
+      {"pcansi", true},
+      {"ansi.sys", true},
+      {"cons25", true},
+      {"xterm-256color", false},
+      {"vt100", false},
+      {"linux", false},
+      {"screen", false},
+      {"putty", false},
+      {"ms-vt100", false},
+      {"scoansi", false},
+      {"tmux-256color", false},
   };
   const int null = open("/dev/null", O_WRONLY);
   const char* saved = std::getenv("TERM");
@@ -45,7 +55,8 @@ TEST(CharsetTest, SettingNamesAndTheirTables) {
     ASSERT_TRUE(table) << name;
     EXPECT_EQ(*table, cp437) << name;
   }
-  for (const char* name : {"UTF-8", "utf8", "Utf-8"}) EXPECT_EQ(NamedCharsetGlyphs(name), Utf8GlyphTable()) << name;
+  for (const char* name : {"UTF-8", "utf8", "Utf-8"})
+    EXPECT_EQ(NamedCharsetGlyphs(name), Utf8GlyphTable()) << name;
   EXPECT_EQ((*NamedCharsetGlyphs("ISO-8859-1"))[0xE1], "\xDF") << "ß is in Latin-1";
   const GlyphTable koi8 = *NamedCharsetGlyphs("KOI8-R");
   EXPECT_EQ(koi8[0xCD], "\xA0") << "KOI8-R has the double line";
@@ -79,7 +90,8 @@ TEST(CharsetTest, EveryGlyphIsOneColumnInEveryLocale) {
       const std::size_t used = std::mbrtowc(&wide, glyph.data(), glyph.size(), &state);
       ASSERT_EQ(used, glyph.size()) << locale << " byte " << byte << ": one whole character";
       EXPECT_EQ(wcwidth(wide), 1) << locale << " byte " << byte;
-      for (unsigned char b : glyph) EXPECT_TRUE(b >= 32 && b != 127 && !(b >= 128 && b < 160 && glyph.size() == 1));
+      for (unsigned char b : glyph)
+        EXPECT_TRUE(b >= 32 && b != 127 && !(b >= 128 && b < 160 && glyph.size() == 1));
     }
     if (std::string(locale) == "C") {
       EXPECT_EQ(table[0xC4] + table[0xB3] + table[0xDA] + table[0xCD] + table[0xBA], "-|+-|");
@@ -96,9 +108,15 @@ TEST(TerminfoTest, PaddingNeverReachesTheTerminal) {
     const char* sent;
   };
   const Case cases[] = {
-      {"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"}, {"\x1b[1m$<2>", "\x1b[1m"},   {"\x1b[L$<5*>", "\x1b[L"},
-      {"\x1b[J$<2.5*/>x", "\x1b[Jx"},       {"$<10/>\x1b[m", "\x1b[m"}, {"$<>", "$<>"},
-      {"$<x>", "$<x>"},                     {"$<5", "$<5"},            {"price $", "price $"},
+      {"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"},
+      {"\x1b[1m$<2>", "\x1b[1m"},
+      {"\x1b[L$<5*>", "\x1b[L"},
+      {"\x1b[J$<2.5*/>x", "\x1b[Jx"},
+      {"$<10/>\x1b[m", "\x1b[m"},
+      {"$<>", "$<>"},
+      {"$<x>", "$<x>"},
+      {"$<5", "$<5"},
+      {"price $", "price $"},
   };
   for (const Case& c : cases) EXPECT_EQ(terminfo::WithoutPadding(c.capability), c.sent) << c.capability;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -69,11 +70,42 @@ TEST_F(DoorFileTest, ReplacesALongerFileAndWritesLongLinesWhole) {
   EXPECT_EQ(test::ReadFile("DOORFILE.SR"), expected);
 }
 
-TEST_F(DoorFileTest, ReusesTheNameInAnyLetterCase) {
-  test::WriteFile("doorfile.sr", "old");
+// Every spelling a door may be set up for holds the current caller
+// afterwards; what is no regular file is left alone.
+TEST_F(DoorFileTest, EverySpellingGetsTheNewCaller) {
+  const std::string written = "A CALLER\r\n1\r\n1\r\n24\r\n300\r\n2\r\n57\r\n";
+  struct Case {
+    std::string name;
+    std::vector<std::string> files;      // old callers' drop files
+    std::vector<std::string> updated;    // what holds the new caller afterwards
+    std::vector<std::string> untouched;  // what still holds its old bytes
+  };
+  const std::vector<Case> cases = {
+      {"none yet", {}, {"DOORFILE.SR"}, {}},
+      {"lower case only", {"doorfile.sr"}, {"DOORFILE.SR", "doorfile.sr"}, {}},
+      {"both", {"DOORFILE.SR", "doorfile.sr"}, {"DOORFILE.SR", "doorfile.sr"}, {}},
+      {"three", {"Doorfile.Sr", "doorfile.sr"}, {"DOORFILE.SR", "Doorfile.Sr", "doorfile.sr"}, {}},
+      {"other names", {"DOORFILE.SR.bak", "DOORFILE"}, {"DOORFILE.SR"}, {"DOORFILE.SR.bak", "DOORFILE"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir node;
+    test::InDirectory in_node(node.path());
+    for (const std::string& name : c.files) test::WriteFile(name, "OLD CALLER\r\n");
+    ASSERT_EQ(Write(), 0);
+    for (const std::string& name : c.updated) EXPECT_EQ(test::ReadFile(name), written) << name;
+    for (const std::string& name : c.untouched) EXPECT_EQ(test::ReadFile(name), "OLD CALLER\r\n") << name;
+  }
+
+  // A link is followed to the file it names; a directory or a FIFO under
+  // another spelling is no drop file and stays as it is.
+  test::WriteFile("caller.txt", "OLD CALLER\r\n");
+  ASSERT_EQ(symlink("caller.txt", "doorfile.sr"), 0);
+  mkdir("DoorFile.SR", 0755);
+  ASSERT_EQ(mkfifo("doorFILE.sr", 0644), 0);
   ASSERT_EQ(Write(), 0);
-  EXPECT_FALSE(test::Exists("DOORFILE.SR"));
-  EXPECT_EQ(test::ReadFile("doorfile.sr").substr(0, 8), "A CALLER");
+  EXPECT_EQ(test::ReadFile("caller.txt"), written);
+  EXPECT_EQ(test::ReadFile("DOORFILE.SR"), written);
 }
 
 TEST_F(DoorFileTest, RefusedOpensGive75) {

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 
-#include "errors/error_trap.h"
+#include "platform/paths.h"
+#include "run/error_trap.h"
 #include "support/files.h"
 #include "support/raises.h"
 
@@ -155,6 +157,33 @@ TEST_F(FileTableTest, TheLogInAnyCaseAndItsRefusals) {
   mkdir("PAXLOR.ERR", 0755);
   EXPECT_EQ(ErrorOf([&] { files.OpenForAppending(3, "PAXLOR.ERR"); }), 75) << "a directory";
   EXPECT_FALSE(files.IsOpen(3));
+}
+
+// What each refusal of an open gives, by what the file was opened for:
+// limits are 67, what is no regular file is 75, and nothing that exists is
+// ever "not found".
+TEST(OpenErrorNumberTest, RefusalsAndTheirNumbers) {
+  struct Case {
+    int error;
+    int reading, writing, appending;
+  };
+  const std::vector<Case> cases = {
+      {ENOENT, 53, 67, 75},      {ENOTDIR, 76, 76, 76}, {ELOOP, 76, 76, 76},      {EMFILE, 67, 67, 67},
+      {ENFILE, 67, 67, 67},      {ENOSPC, 53, 67, 67},  {EACCES, 75, 75, 75},     {EISDIR, 75, 75, 75},
+      {ENXIO, 75, 75, 75},       {ENODEV, 75, 75, 75},  {EOPNOTSUPP, 75, 75, 75}, {EOVERFLOW, 75, 75, 75},
+      {EWOULDBLOCK, 70, 70, 70}, {EROFS, 70, 70, 70},   {EIO, 57, 57, 57},        {ENAMETOOLONG, 64, 64, 64},
+      {ENOMEM, 7, 7, 7},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OpenErrorNumber(c.error, OpenPurpose::kReading), c.reading) << c.error;
+    EXPECT_EQ(OpenErrorNumber(c.error, OpenPurpose::kWriting), c.writing) << c.error;
+    EXPECT_EQ(OpenErrorNumber(c.error, OpenPurpose::kAppending), c.appending) << c.error;
+  }
+  const std::vector<std::pair<int, int>> directories = {
+      {ENOENT, 76}, {ENOTDIR, 76}, {EACCES, 75},    {EMFILE, 67},       {ENFILE, 67},
+      {ENOMEM, 7},  {EIO, 57},     {EOVERFLOW, 75}, {ENAMETOOLONG, 64},
+  };
+  for (const auto& [error, number] : directories) EXPECT_EQ(DirectoryErrorNumber(error), number) << error;
 }
 
 }  // namespace

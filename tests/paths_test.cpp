@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -83,13 +84,31 @@ TEST_F(HomePathTest, RelativePathsStartFromTheCurrentDirectory) {
   EXPECT_EQ(Read(".\\"), "OTHER");
 }
 
-TEST_F(HomePathTest, ExactMatchFirstThenFirstInByteOrder) {
-  mkdir((root / "Sysop/multi").c_str(), 0755);
-  test::WriteFile(root / "Sysop/multi/sfdoors.dat", test::DoorInfo({"1", "LOWER"}));
-  test::WriteFile(root / "Sysop/multi/SfDoors.dat", test::DoorInfo({"1", "MIXED"}));
-  EXPECT_EQ(Read(Upper(root.path()) + "/SYSOP/MULTI\\"), "MIXED");  // 'S' < 's'
-  test::WriteFile(root / "Sysop/multi/SFDOORS.DAT", test::DoorInfo({"1", "EXACT"}));
-  EXPECT_EQ(Read(Upper(root.path()) + "/SYSOP/MULTI\\"), "EXACT");
+// Of several spellings of the file the newest is read; on a tie the exact
+// spelling, then the first in byte order.  Directories take the exact
+// spelling, then the first in byte order, whatever their times.
+TEST_F(HomePathTest, NewestSpellingOfTheFileExactSpellingOfADirectory) {
+  const std::string multi = root / "Sysop/multi";
+  mkdir(multi.c_str(), 0755);
+  auto write = [&](const std::string& name, const std::string& caller, time_t seconds) {
+    test::WriteFile(multi + "/" + name, test::DoorInfo({"1", caller}));
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    utimensat(AT_FDCWD, (multi + "/" + name).c_str(), times, 0);
+  };
+  const std::string home = Upper(multi) + "\\";
+  write("sfdoors.dat", "LOWER", 2000);
+  write("SfDoors.dat", "MIXED", 2000);
+  EXPECT_EQ(Read(home), "MIXED") << "a tie: first in byte order, 'S' < 's'";
+  write("SFDOORS.DAT", "EXACT", 2000);
+  EXPECT_EQ(Read(home), "EXACT") << "a tie: the exact spelling";
+  write("sfdoors.dat", "LOWER", 3000);
+  EXPECT_EQ(Read(home), "LOWER") << "the newest";
+
+  mkdir((root / "Sysop/MULTI").c_str(), 0755);
+  mkdir((root / "Sysop/Multi").c_str(), 0755);
+  test::WriteFile(root / "Sysop/Multi/SFDOORS.DAT", test::DoorInfo({"1", "DIRECTORY M"}));
+  EXPECT_EQ(Read(Upper(root.path()) + "/SYSOP/MULTI\\"), "error 53") << "the exact directory, empty";
+  EXPECT_EQ(Read(Upper(root.path()) + "/SYSOP/MULTi\\"), "error 53") << "then MULTI, first in byte order";
 }
 
 TEST_F(HomePathTest, NamesInTheCurrentDirectory) {

@@ -35,6 +35,13 @@ void TerminalRenderer::Cleared(std::uint8_t attribute) {
   clear_attribute_ = attribute;
 }
 
+void TerminalRenderer::Forget() {
+  if (!started_) return;
+  pending_ += profile_.hide_cursor;
+  pen_ = -1;
+  Cleared(clear_attribute_);  // the background of the last clear
+}
+
 void TerminalRenderer::Present(const Cells& cells) {
   Draw(cells);
   Flush();

@@ -23,6 +23,7 @@ class TerminalRenderer final : public ConsoleSink {
   void Bell() override;
   void Stream(std::string_view bytes) override;
   void Finish(const Cells& cells, int row, int column) override;
+  void Forget() override;
 
  private:
   void Start();

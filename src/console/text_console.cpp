@@ -72,6 +72,11 @@ void TextConsole::RingBell() { sink_.Bell(); }
 
 void TextConsole::Present() { sink_.Present(cells_); }
 
+void TextConsole::Repaint() {
+  sink_.Forget();
+  sink_.Present(cells_);
+}
+
 void TextConsole::Finish() { sink_.Finish(cells_, row_, column_); }
 
 // A text that does not fit in the rest of the line starts on the next one,

@@ -45,6 +45,9 @@ class ConsoleSink {
   // The end of the run: present `cells` and leave the cursor visible at
   // (row, column).
   virtual void Finish(const Cells& cells, int row, int column) = 0;
+  // What the outside shows is no longer known (another program drew on
+  // the terminal): the next flush point sends everything again.
+  virtual void Forget() {}
 };
 
 class TextConsole {
@@ -64,6 +67,8 @@ class TextConsole {
   void Present();
   // The end of the run; the cursor shows again at the console's position.
   void Finish();
+  // Draws the whole screen again, over whatever the terminal shows now.
+  void Repaint();
 
   bool stream_mode() const { return stream_mode_; }
   const Cells& cells() const { return cells_; }

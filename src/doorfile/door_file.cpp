@@ -9,9 +9,10 @@ void WriteTextLine(FileTable& files, int number, std::string_view text) {
   files.Write(number, "\r\n");
 }
 
-void WriteDoorFile(const DoorLines& lines, FileTable& files) {
+namespace {
+
+void WriteLines(const DoorLines& lines, FileTable& files) {
   constexpr int kFile = FileTable::kDoorFile;
-  files.OpenForWriting(kFile, NameInCurrentDirectory("DOORFILE.SR"));
   WriteTextLine(files, kFile, lines.entry(2));
   WriteTextLine(files, kFile, TextsEqual(lines.entry(10), "TRUE") ? "1" : "0");
   WriteTextLine(files, kFile, "1");
@@ -25,7 +26,21 @@ void WriteDoorFile(const DoorLines& lines, FileTable& files) {
     WriteTextLine(files, kFile, lines.entry(6));
   }
   WriteTextLine(files, kFile, lines.entry(7));
-  files.Close(kFile);
+}
+
+}  // namespace
+
+void WriteDoorFile(const DoorLines& lines, FileTable& files) {
+  constexpr std::string_view kName = "DOORFILE.SR";
+  // A door that looks for another spelling (doors match names with exact
+  // letter case) must find the current caller too, not the last one.
+  std::vector<std::string> names = OtherSpellingsInCurrentDirectory(kName);
+  names.insert(names.begin(), std::string(kName));
+  for (const std::string& name : names) {
+    files.OpenForWriting(FileTable::kDoorFile, name);
+    WriteLines(lines, files);
+    files.Close(FileTable::kDoorFile);
+  }
 }
 
 }  // namespace paxlor

@@ -15,8 +15,8 @@ inline bool TextsEqual(std::string_view a, std::string_view b) { return a == b; 
 // The text unchanged, then CR LF.
 void WriteTextLine(FileTable& files, int number, std::string_view text);
 
-// Writes DOORFILE.SR in the current directory, reusing an existing file of
-// that name in any letter case.
+// Writes DOORFILE.SR in the current directory, and the same bytes to every
+// other spelling of that name that stands there as a regular file.
 void WriteDoorFile(const DoorLines& lines, FileTable& files);
 
 }  // namespace paxlor

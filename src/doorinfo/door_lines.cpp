@@ -26,14 +26,17 @@ std::string ReadTextLine(FileTable& files, int number) {
   int byte = next();
   if (byte < 0) Raise(62, Step::kPastEnd);
   std::string line;
+  // Every byte of the line counts against the limit, a dropped NUL too: a
+  // file of nothing but NUL bytes ends in error 5, not in an endless read.
+  std::size_t taken = 0;
   for (; byte >= 0; byte = next()) {
     if (byte == kLineFeed) break;
     if (byte == kCarriageReturn) {
       if (files.PeekByte(number) == kLineFeed) files.ReadByte(number);
       break;
     }
+    if (++taken > kMaxLineLength) Raise(5, Step::kLineTooLong);
     if (byte == kNul) continue;
-    if (line.size() == kMaxLineLength) Raise(5, Step::kLineTooLong);
     try {
       line.push_back(static_cast<char>(byte));
     } catch (const std::bad_alloc&) {

@@ -25,7 +25,8 @@ inline constexpr std::size_t kMaxLineLength = 32'766;
 
 // The next line of an open file, without its line end.  CR LF, CR alone and
 // LF alone each end a line; NUL is dropped; byte 26 ends the file.  Raises
-// 62 when no byte is left as the line begins, 5 for an over-long line.
+// 62 when no byte is left as the line begins, 5 for a line of more than
+// kMaxLineLength bytes, NUL bytes counted.
 std::string ReadTextLine(FileTable& files, int number);
 
 // Reads lines 1 to 32 of HomePath + "SFDOORS.DAT" into `lines`.

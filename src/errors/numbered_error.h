@@ -29,6 +29,7 @@ enum class Step : std::uint32_t {
   kLineMemory = 0x1300'0007,
   kPastEnd = 0x1300'0008,
   kFileNumber = 0x1300'0009,
+  kListDirectory = 0x1300'000A,
   // door file writer
   kOpenDoorFile = 0x1400'0001,
   kTransferDoorFile = 0x1400'0002,

@@ -44,37 +44,25 @@ Step OpenStep(int role) {
   return kSteps[role];
 }
 
-// The error numbers that a refused open gives; the tables of the reader,
-// the door file writer and the error log differ only in their "other".
 [[noreturn]] void RaiseOpenError(int error, Role role) {
-  constexpr int kOther[] = {53, 67, 75};
-  const Step step = OpenStep(role);
-  switch (error) {
-    case ENOTDIR:
-    case ELOOP:
-      Raise(76, step);
-    case EMFILE:
-    case ENFILE:
-      Raise(67, step);
-    case ENOSPC:
-    case EDQUOT:
-      Raise(role == kReader ? 53 : 67, step);
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ETXTBSY:
-      Raise(75, step);
-    case EROFS:
-      Raise(70, step);
-    case EIO:
-      Raise(57, step);
-    case ENAMETOOLONG:
-      Raise(64, step);
-    case ENOMEM:
-      Raise(7, step);
-    default:
-      Raise(kOther[role], step);
+  constexpr OpenPurpose kPurposes[] = {OpenPurpose::kReading, OpenPurpose::kWriting, OpenPurpose::kAppending};
+  Raise(OpenErrorNumber(error, kPurposes[role]), OpenStep(role));
+}
+
+// Opens without blocking: a FIFO under the file's name would wait for a
+// writer or a reader forever.  Anything but a regular file (or a link to
+// one) is refused with 75; once it is known to be one, the descriptor
+// blocks as usual again.
+int OpenRegular(const std::string& path, int flags, Role role) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return fd;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    Raise(75, OpenStep(role));
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 int TransferErrorNumber(int error) {
@@ -99,6 +87,44 @@ bool IsReadOnly(int fd) {
 }
 
 }  // namespace
+
+int OpenErrorNumber(int error, OpenPurpose purpose) {
+  // What "any other failure" gives: the door information file is simply
+  // not there; the drop file and the log follow their own tables.
+  constexpr int kOther[] = {53, 67, 75};
+  const int other = kOther[static_cast<int>(purpose)];
+  switch (error) {
+    case ENOTDIR:
+    case ELOOP:
+      return 76;
+    case EMFILE:
+    case ENFILE:
+      return 67;
+    case ENOSPC:
+    case EDQUOT:
+      return purpose == OpenPurpose::kReading ? 53 : 67;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+    case ENXIO:  // a socket, or a FIFO that nothing reads
+    case ENODEV:
+    case EOPNOTSUPP:
+    case EOVERFLOW:
+      return 75;
+    case EWOULDBLOCK:  // another program holds a lease on it
+    case EROFS:
+      return 70;
+    case EIO:
+      return 57;
+    case ENAMETOOLONG:
+      return 64;
+    case ENOMEM:
+      return 7;
+    default:
+      return other;
+  }
+}
 
 FileTable::FileTable() = default;
 
@@ -135,13 +161,8 @@ void FileTable::Lock(int fd, int operation, int role) {
 }
 
 void FileTable::OpenForReading(int number, const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = OpenRegular(path, O_RDONLY, kReader);
   if (fd < 0) RaiseOpenError(errno, kReader);
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    Raise(75, Step::kOpenDoorInfo);
-  }
   Lock(fd, LOCK_SH, kReader);
   Entry* entry = nullptr;
   try {
@@ -155,7 +176,7 @@ void FileTable::OpenForReading(int number, const std::string& path) {
 }
 
 void FileTable::OpenForWriting(int number, const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  const int fd = OpenRegular(path, O_WRONLY | O_CREAT, kWriter);
   if (fd < 0) RaiseOpenError(errno, kWriter);
   if (IsReadOnly(fd)) {
     ::close(fd);
@@ -177,16 +198,10 @@ void FileTable::OpenForWriting(int number, const std::string& path) {
 }
 
 void FileTable::OpenForAppending(int number, const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0 && errno == ENOENT) {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  } else if (fd < 0 && errno == EACCES) {
-    // An append must read the end of the file: write access alone is not
-    // enough.
-    const int write_only = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (write_only >= 0) ::close(write_only);
-    Raise(75, Step::kOpenErrorLog);
-  }
+  int fd = OpenRegular(path, O_RDWR, kAppender);
+  // An append must read the end of the file: write access alone is not
+  // enough (EACCES).
+  if (fd < 0 && errno == ENOENT) fd = OpenRegular(path, O_RDWR | O_CREAT, kAppender);
   if (fd < 0) RaiseOpenError(errno, kAppender);
   if (IsReadOnly(fd)) {
     ::close(fd);

@@ -16,6 +16,12 @@
 
 namespace paxlor {
 
+// What a file is opened for; each has its own table of refusals.
+enum class OpenPurpose { kReading, kWriting, kAppending };
+
+// The error number of an open refused with `error` (an errno value).
+int OpenErrorNumber(int error, OpenPurpose purpose);
+
 class FileTable {
  public:
   static constexpr int kDoorInfo = 1;  // SFDOORS.DAT
@@ -32,6 +38,9 @@ class FileTable {
 
   // How long a lock that another process holds is waited for.
   void set_lock_wait(std::chrono::milliseconds wait) { lock_wait_ = wait; }
+
+  // Every open takes regular files only (or links to one): anything else
+  // under the name is refused at once with 75, and no open can block.
 
   // Opens an existing file under a shared lock.
   void OpenForReading(int number, const std::string& path);

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/signals.h"
+
 namespace paxlor {
 
 namespace {
@@ -15,26 +17,33 @@ namespace {
 constexpr std::int64_t kQueuePeriod = 5'000'000;
 }  // namespace
 
+// A terminal whose foreground is another job (a run started with "&") is
+// not this run's keyboard: its keys are that job's.
 TerminalKeyboard::TerminalKeyboard() {
-  is_terminal_ = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0;
+  is_terminal_ = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0 &&
+                 tcgetpgrp(STDIN_FILENO) == getpgrp();
+  claimed_mode_ = saved_;
+  claimed_mode_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+  claimed_mode_.c_cc[VMIN] = 1;
+  claimed_mode_.c_cc[VTIME] = 0;
 }
 
 TerminalKeyboard::~TerminalKeyboard() { Restore(); }
 
 void TerminalKeyboard::Claim() {
   if (!is_terminal_ || claimed_) return;
-  termios mode = saved_;
-  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
-  mode.c_cc[VMIN] = 1;
-  mode.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0) claimed_ = true;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &claimed_mode_) == 0) claimed_ = true;
+  NoteKeyboardClaimed(claimed_);
 }
 
 void TerminalKeyboard::Restore() {
   if (!claimed_) return;
+  NoteKeyboardClaimed(false);
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
   claimed_ = false;
 }
+
+bool TerminalKeyboard::Continued() { return TakeContinued(); }
 
 int TerminalKeyboard::Pending() {
   if (!is_terminal_) return 0;

@@ -11,7 +11,8 @@ namespace paxlor {
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
-  // False when standard input is no terminal: then no key is ever seen.
+  // False when standard input is no terminal, or one whose foreground is
+  // another job: then no key is ever seen.
   virtual bool IsTerminal() const = 0;
   // How many bytes wait in the input queue.
   virtual int Pending() = 0;
@@ -23,6 +24,9 @@ class Keyboard {
   virtual void TakeKey() = 0;
   // Gives back the terminal mode found at start.  Safe to call twice.
   virtual void Restore() = 0;
+  // True once after the run was stopped and continued: the screen may have
+  // been drawn over.
+  virtual bool Continued() { return false; }
 };
 
 class TerminalKeyboard final : public Keyboard {
@@ -37,6 +41,7 @@ class TerminalKeyboard final : public Keyboard {
   // Non-canonical, no echo, no signal keys; type-ahead is kept.
   void Claim();
   const termios* saved() const { return is_terminal_ ? &saved_ : nullptr; }
+  const termios* claimed_mode() const { return is_terminal_ ? &claimed_mode_ : nullptr; }
 
   bool IsTerminal() const override { return is_terminal_; }
   int Pending() override;
@@ -44,11 +49,13 @@ class TerminalKeyboard final : public Keyboard {
   void Discard() override;
   void TakeKey() override;
   void Restore() override;
+  bool Continued() override;
 
  private:
   bool is_terminal_ = false;
   bool claimed_ = false;
   termios saved_{};
+  termios claimed_mode_{};
 };
 
 }  // namespace paxlor

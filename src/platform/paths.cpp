@@ -1,13 +1,11 @@
 #include "platform/paths.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
-#include <vector>
 
 #include "errors/numbered_error.h"
 
@@ -41,68 +39,92 @@ std::vector<std::string_view> Components(std::string_view path) {
   return parts;
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd(Fd&&) = delete;
-  Fd& operator=(Fd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  int get() const { return fd_; }
+// A directory on the way is walked as a path, "" being the current
+// directory, so that a lookup holds at most one descriptor at a time.
+std::string Within(const std::string& directory, std::string_view name) { return directory + std::string(name); }
 
- private:
-  int fd_;
-};
-
-bool EntryExists(int dir, const std::string& name) {
-  struct stat st {};
-  return fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+// Every entry of `directory` whose name equals `name` when case is ignored,
+// in byte order.  A listing that fails is an error, never "not there".
+std::vector<std::string> Spellings(const std::string& directory, std::string_view name) {
+  DIR* entries = opendir(directory.empty() ? "." : directory.c_str());
+  if (entries == nullptr) Raise(DirectoryErrorNumber(errno), Step::kListDirectory);
+  std::vector<std::string> found;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(entries);
+    if (entry == nullptr) break;
+    if (EqualIgnoringCase(entry->d_name, name)) found.emplace_back(entry->d_name);
+  }
+  const int error = errno;
+  closedir(entries);
+  if (error != 0) Raise(DirectoryErrorNumber(error), Step::kListDirectory);
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
-// The entry of `dir` that matches `name` when case is ignored, the first in
-// byte order when several do.
-std::optional<std::string> FindIgnoringCase(int dir, std::string_view name) {
-  const int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return std::nullopt;
-  DIR* entries = fdopendir(listing);
-  if (entries == nullptr) {
-    ::close(listing);
-    return std::nullopt;
+std::optional<struct stat> StatOf(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return st;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// A directory of the path: the exact name, else the first match.
+std::string ResolveDirectory(const std::string& directory, std::string_view name) {
+  std::string exact(name);
+  if (name == "." || name == ".." || Exists(Within(directory, exact))) return exact;
+  std::vector<std::string> found = Spellings(directory, name);
+  return found.empty() ? exact : found.front();
+}
+
+bool Newer(const struct stat& a, const struct stat& b) {
+  if (a.st_mtim.tv_sec != b.st_mtim.tv_sec) return a.st_mtim.tv_sec > b.st_mtim.tv_sec;
+  return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+}
+
+// The file itself: the most recently modified spelling, the exact one on a
+// tie, then the first in byte order.
+std::string ResolveNewest(const std::string& directory, std::string_view name) {
+  std::string best(name);
+  std::optional<struct stat> best_stat = StatOf(Within(directory, best));
+  for (const std::string& spelling : Spellings(directory, name)) {
+    const std::optional<struct stat> st = StatOf(Within(directory, spelling));
+    if (st && (!best_stat || Newer(*st, *best_stat))) {
+      best = spelling;
+      best_stat = st;
+    }
   }
-  std::optional<std::string> best;
-  while (const dirent* entry = readdir(entries)) {
-    const std::string_view candidate(entry->d_name);
-    if (EqualIgnoringCase(candidate, name) && (!best || candidate < *best)) best = std::string(candidate);
-  }
-  closedir(entries);
   return best;
 }
 
-std::string Resolve(int dir, std::string_view name) {
-  std::string exact(name);
-  if (name == "." || name == ".." || EntryExists(dir, exact)) return exact;
-  return FindIgnoringCase(dir, name).value_or(exact);
-}
+}  // namespace
 
-[[noreturn]] void RaiseDirectoryError(int error) {
+int DirectoryErrorNumber(int error) {
   switch (error) {
     case EACCES:
     case EPERM:
-      Raise(75, Step::kResolvePath);
+      return 75;
     case ENAMETOOLONG:
-      Raise(64, Step::kResolvePath);
-    default:
-      Raise(76, Step::kResolvePath);
+      return 64;
+    case EMFILE:
+    case ENFILE:
+      return 67;
+    case ENOMEM:
+      return 7;
+    case EIO:
+      return 57;
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+      return 76;
+    default:  // EOVERFLOW and the like: the directory is there but unreadable
+      return 75;
   }
 }
-
-}  // namespace
 
 void CheckFileName(std::string_view path) {
   if (path.size() >= 2 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
@@ -119,26 +141,28 @@ void CheckFileName(std::string_view path) {
 
 std::string ResolveExisting(std::string_view path) {
   const bool absolute = !path.empty() && IsSeparator(path[0]);
-  std::string resolved = absolute ? "/" : "";
-  Fd dir(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) RaiseDirectoryError(errno);
+  std::string directory = absolute ? "/" : "";
   const std::vector<std::string_view> parts = Components(path);
   if (parts.empty()) Raise(53, Step::kResolvePath);
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    const std::string name = Resolve(dir.get(), parts[i]);
-    Fd next(openat(dir.get(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (next.get() < 0) RaiseDirectoryError(errno);
-    dir = std::move(next);
-    resolved += name + "/";
+    directory += ResolveDirectory(directory, parts[i]);
+    struct stat st {};
+    if (stat(directory.c_str(), &st) != 0) Raise(DirectoryErrorNumber(errno), Step::kResolvePath);
+    if (!S_ISDIR(st.st_mode)) Raise(76, Step::kResolvePath);
+    directory += '/';
   }
-  const std::string name = Resolve(dir.get(), parts.back());
-  return resolved + name;
+  return directory + ResolveNewest(directory, parts.back());
 }
 
-std::string NameInCurrentDirectory(std::string_view name) {
-  Fd dir(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) return std::string(name);
-  return Resolve(dir.get(), name);
+std::string NameInCurrentDirectory(std::string_view name) { return ResolveDirectory("", name); }
+
+std::vector<std::string> OtherSpellingsInCurrentDirectory(std::string_view name) {
+  std::vector<std::string> others;
+  for (std::string& spelling : Spellings("", name)) {
+    const std::optional<struct stat> st = StatOf(spelling);
+    if (spelling != name && st && S_ISREG(st->st_mode)) others.push_back(std::move(spelling));
+  }
+  return others;
 }
 
 }  // namespace paxlor

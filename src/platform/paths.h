@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace paxlor {
 
@@ -11,12 +12,23 @@ namespace paxlor {
 void CheckFileName(std::string_view path);
 
 // The path of the existing file that `path` names when letter case is
-// ignored: an exact match first, else the first match in byte order.
-// Raises 76 when a directory on the way is missing, 53 when the file is.
+// ignored.  Each directory on the way is the exact match, else the first
+// match in byte order.  Of several spellings of the file itself the most
+// recently modified is taken (the BBS has just written it); on a tie the
+// exact one, then the first in byte order.  Raises 76 when a directory on
+// the way is missing, 53 when the file is, 67 when no descriptor is left.
 std::string ResolveExisting(std::string_view path);
 
 // The name under which a file of the current directory is rewritten: an
 // existing file whose name equals `name` when case is ignored, else `name`.
 std::string NameInCurrentDirectory(std::string_view name);
+
+// The regular files (or links to one) of the current directory whose names
+// equal `name` when case is ignored, other than `name` itself, in byte
+// order.
+std::vector<std::string> OtherSpellingsInCurrentDirectory(std::string_view name);
+
+// The error number for a directory that cannot be reached or listed.
+int DirectoryErrorNumber(int error);
 
 }  // namespace paxlor

@@ -15,7 +15,7 @@ int PauseTicks(int seconds) {
   return 18 * seconds + seconds / 5 + (remainder == 3 || remainder == 4 ? 1 : 0);
 }
 
-void TimedPause(int seconds, Clock& clock, Keyboard& keyboard) {
+void TimedPause(int seconds, Clock& clock, Keyboard& keyboard, const std::function<void()>& repaint) {
   const int ticks = PauseTicks(seconds);
   const std::int64_t start = clock.MonotonicNanoseconds();
   // Ticks fall on whole multiples of the tick period; the count starts with
@@ -29,6 +29,7 @@ void TimedPause(int seconds, Clock& clock, Keyboard& keyboard) {
     if (watch_keys && keyboard.Pending() > waiting) return;
     if (ticks == 0 && !watch_keys) return;  // nothing could ever end it
     keyboard.Wait(ticks > 0 ? std::min(end - now, kLookPeriod) : kLookPeriod);
+    if (keyboard.Continued() && repaint) repaint();
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -17,8 +18,8 @@ int PauseTicks(int seconds);
 
 // Waits until the PauseTicks(seconds)-th tick boundary after the start, or
 // until a key arrives that was not waiting at the start.  The key stays in
-// the input queue.
-void TimedPause(int seconds, Clock& clock, Keyboard& keyboard);
+// the input queue.  A stop and continue during the wait calls `repaint`.
+void TimedPause(int seconds, Clock& clock, Keyboard& keyboard, const std::function<void()>& repaint = {});
 
 // Returns the final counter value, always exactly 1000.
 float CountPause();

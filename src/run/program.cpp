@@ -48,7 +48,8 @@ int ConversionRun(std::span<const char* const> arguments) {
   TextConsole console(*sink, !profile);
 
   TerminalKeyboard keyboard;
-  InstallRunSignals(keyboard.saved(), profile ? profile->reset + profile->show_cursor : std::string());
+  InstallRunSignals(keyboard.saved(), keyboard.claimed_mode(),
+                    profile ? profile->reset + profile->show_cursor : std::string());
   keyboard.Claim();
 
   SystemClock clock;

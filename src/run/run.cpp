@@ -5,7 +5,7 @@
 #include "console/screen_layout.h"
 #include "doorfile/door_file.h"
 #include "doorinfo/door_lines.h"
-#include "errors/error_trap.h"
+#include "run/error_trap.h"
 #include "run/clock_texts.h"
 #include "run/command_tail.h"
 #include "run/pauses.h"
@@ -19,7 +19,7 @@ constexpr int kUsageStatus = 201;
 int UsagePath(Session& s) {
   PaintUsage(s.console);
   s.console.Present();
-  TimedPause(2, s.clock, s.keyboard);
+  TimedPause(2, s.clock, s.keyboard, [&s] { s.console.Repaint(); });
   return EndOfRun(s, kUsageStatus);
 }
 
@@ -42,7 +42,9 @@ int Convert(Session& s, const std::string& home_path) {
 
 int Steps(Session& s, std::span<const char* const> arguments) {
   const std::string command_text = CommandText(JoinedTail(arguments));
-  if (command_text.empty()) return UsagePath(s);
+  // An option this program does not know is a mistake in the door script,
+  // not a home path: a home path that starts with "-" is given as "./-".
+  if (command_text.empty() || command_text.front() == '-') return UsagePath(s);
   return Convert(s, HomePath(command_text));
 }
 

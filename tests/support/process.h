@@ -8,12 +8,18 @@
 namespace paxlor::test {
 
 struct ProcessResult {
-  int status = -1;
+  int status = -1;  // exit status, or 128 + signal
   std::string output;
   double seconds = 0;
 };
 
+struct ProcessLimits {
+  int descriptors = 0;          // the descriptor limit, when set
+  double timeout_seconds = 20;  // a run still going then is killed
+};
+
 ProcessResult RunRedirected(const std::vector<std::string>& arguments, const std::string& directory,
-                            const std::vector<std::string>& environment = {});
+                            const std::vector<std::string>& environment = {},
+                            const ProcessLimits& limits = {});
 
 }  // namespace paxlor::test

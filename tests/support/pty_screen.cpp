@@ -8,7 +8,9 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -46,6 +48,36 @@ int ColourIndex(const VTermColor& colour, bool foreground) {
   return -2;
 }
 
+[[noreturn]] void ExecWithOutput(const PtyOptions& options) {
+  if (!options.stdout_file.empty()) {
+    const int out = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    close(out);
+  }
+  ExecPaxlor(options.arguments, options.directory, options.environment);
+}
+
+// A shell with job control, as far as a test needs one: the program runs in
+// a process group of its own, given the terminal when it is in the
+// foreground.  The shell ends with the job's status.
+[[noreturn]] void RunAsJob(const PtyOptions& options) {
+  const bool foreground = options.job == PtyOptions::Job::kForeground;
+  signal(SIGTTOU, SIG_IGN);
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    if (foreground) tcsetpgrp(0, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    ExecWithOutput(options);
+  }
+  setpgid(job, job);
+  if (foreground) tcsetpgrp(0, job);
+  int status = 0;
+  while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
 [[noreturn]] void StartChild(const PtyOptions& options, int slave) {
   setsid();
   ioctl(slave, TIOCSCTTY, 0);
@@ -53,7 +85,22 @@ int ColourIndex(const VTermColor& colour, bool foreground) {
   dup2(slave, 1);
   dup2(slave, 2);
   if (slave > 2) close(slave);
-  ExecPaxlor(options.arguments, options.directory, options.environment);
+  if (options.job != PtyOptions::Job::kSessionLeader) RunAsJob(options);
+  ExecWithOutput(options);
+}
+
+// Whether a process has stopped, as /proc tells it.
+bool IsStopped(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  char buffer[512];
+  const ssize_t n = read(fd, buffer, sizeof buffer - 1);
+  close(fd);
+  if (n <= 0) return false;
+  const std::string stat(buffer, static_cast<std::size_t>(n));
+  const std::size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'T';
 }
 
 // Types `keys` and waits until the terminal's input queue holds them, so
@@ -140,6 +187,12 @@ PtyResult RunInPty(const PtyOptions& options) {
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
   tcgetattr(slave, &result.mode_before);
 
+  if (options.tostop) {
+    termios mode = result.mode_before;
+    mode.c_lflag |= TOSTOP;
+    tcsetattr(slave, TCSANOW, &mode);
+    result.mode_before = mode;
+  }
   if (!options.type_ahead.empty()) TypeAhead(master, slave, options.type_ahead, result.mode_before);
 
   const auto start = Clock::now();
@@ -159,7 +212,7 @@ PtyResult RunInPty(const PtyOptions& options) {
   vterm_screen_set_callbacks(screen, &callbacks, &watcher);
   vterm_screen_reset(screen, 1);
 
-  bool key_sent = options.key.empty() && options.signal == 0;
+  bool key_sent = options.key.empty() && options.signal == 0 && !options.stop_and_continue;
   Clock::time_point key_time{};
   Clock::time_point key_due{};
   bool key_armed = false;
@@ -189,7 +242,18 @@ PtyResult RunInPty(const PtyOptions& options) {
       key_due = Clock::now() + std::chrono::milliseconds(options.key_delay_ms);
     }
     if (key_armed && !key_sent && Clock::now() >= key_due) {
-      if (options.signal != 0) {
+      if (options.stop_and_continue) {
+        const pid_t job = tcgetpgrp(master);
+        kill(-job, SIGTSTP);
+        for (int tries = 0; tries < 400 && !IsStopped(job); ++tries) usleep(5000);
+        result.stopped = IsStopped(job);
+        drain(50);
+        tcgetattr(slave, &result.mode_at_stop);
+        result.cursor_visible_at_stop = watcher.cursor_visible;
+        const std::string over = "\x1b[H\x1b[2Jjob stopped\r\n";
+        vterm_input_write(vt, over.data(), over.size());
+        kill(-job, SIGCONT);
+      } else if (options.signal != 0) {
         kill(child, options.signal);
       } else {
         ssize_t ignored = write(master, options.key.data(), options.key.size());

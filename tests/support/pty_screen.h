@@ -32,6 +32,15 @@ struct PtyOptions {
   // The terminal shows code page 437, as a PC-ANSI caller's does: bytes 128
   // to 255 are glyphs, not parts of UTF-8.
   bool cp437 = false;
+  // How the program is started: as the terminal's session leader, or as a
+  // job of a shell on it, in the foreground or in the background ("&").
+  enum class Job { kSessionLeader, kForeground, kBackground };
+  Job job = Job::kSessionLeader;
+  std::string stdout_file;  // standard output goes to this file when set
+  bool tostop = false;      // the terminal stops background jobs that write
+  // Once `key_after` has shown: the job is stopped (SIGTSTP), another
+  // program draws over the screen, and the job is continued (SIGCONT).
+  bool stop_and_continue = false;
   int timeout_ms = 15000;
 };
 
@@ -50,6 +59,9 @@ struct PtyResult {
   std::string left_in_input;  // what the program left in the input queue
   termios mode_before{};
   termios mode_after{};
+  bool stopped = false;  // the stop took effect
+  termios mode_at_stop{};
+  bool cursor_visible_at_stop = false;
 
   const ScreenCell& At(int row, int column) const { return cells[(row - 1) * columns + (column - 1)]; }
   // Row `row` as UTF-8, trailing blanks removed.

@@ -1,4 +1,4 @@
-#include "errors/error_trap.h"
+#include "run/error_trap.h"
 
 #include <new>
 
@@ -29,7 +29,7 @@ int ErrorTrap(Session& s, int number) {
   PaintErrorScreen(s.console, number);
   s.console.RingBell();
   s.console.Present();
-  TimedPause(2, s.clock, s.keyboard);
+  TimedPause(2, s.clock, s.keyboard, [&s] { s.console.Repaint(); });
   // A failed run says which error it was, so a door script can skip the
   // door when no drop file was made.
   return EndOfRun(s, number);

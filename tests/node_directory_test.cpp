@@ -1,0 +1,201 @@
+// Whole runs against what a node or home directory can really hold:
+// special files under the program's file names, huge lines, few
+// descriptors, job control, options.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "support/process.h"
+#include "support/pty_screen.h"
+
+namespace paxlor {
+namespace {
+
+using test::ReadFile;
+using test::RunRedirected;
+using test::WriteFile;
+
+const std::string kDropFile = "JOHN DOE\r\n1\r\n1\r\n24\r\n2400\r\n1\r\n45\r\n";
+
+class NodeDirectoryTest : public ::testing::Test {
+ protected:
+  NodeDirectoryTest() {
+    mkdir((root / "bbs").c_str(), 0755);
+    mkdir((root / "node").c_str(), 0755);
+  }
+  std::string Home() const { return root / "bbs"; }
+  std::string Node() const { return root / "node"; }
+  void WriteCaller() { WriteFile(Home() + "/SFDOORS.DAT", test::DoorInfo(test::TypicalCaller())); }
+  test::ProcessResult Run(const test::ProcessLimits& limits = {}) {
+    return RunRedirected({Home()}, Node(), {}, limits);
+  }
+  test::TempDir root;
+};
+
+// A socket bound to `path`; the descriptor is left open for the test's life.
+void MakeSocket(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+}
+
+void MakeSpecial(const std::string& kind, const std::string& path) {
+  if (kind == "socket") return MakeSocket(path);
+  int made = -1;
+  if (kind == "fifo") made = mkfifo(path.c_str(), 0644);
+  if (kind == "/dev/zero" || kind == "/dev/urandom") made = symlink(kind.c_str(), path.c_str());
+  if (kind == "directory") made = mkdir(path.c_str(), 0755);
+  ASSERT_EQ(made, 0) << kind;
+}
+
+class SpecialFileTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SpecialFileTest, IsRefusedAtOnceUnderEachName) {
+  const std::string kind = GetParam();
+  struct Case {
+    std::string file;  // where the special file stands
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"bbs/SFDOORS.DAT", 75},
+      {"node/DOORFILE.SR", 75},
+      {"node/PAXLOR.ERR", 255},  // the log cannot be written: the fatal report
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kind + " as " + c.file);
+    test::TempDir dir;
+    mkdir((dir / "bbs").c_str(), 0755);
+    mkdir((dir / "node").c_str(), 0755);
+    // Only the drop file's case has a caller; the others fail on the door
+    // information file, which gives the log something to log.
+    if (c.file == "node/DOORFILE.SR")
+      WriteFile(dir / "bbs/SFDOORS.DAT", test::DoorInfo(test::TypicalCaller()));
+    MakeSpecial(kind, dir / c.file);
+    const test::ProcessResult run =
+        RunRedirected({dir / "bbs"}, dir / "node", {}, {.descriptors = 0, .timeout_seconds = 10});
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_LT(run.seconds, 5.0) << "nothing waits on the special file";
+    if (c.status != 255) {
+      EXPECT_NE(ReadFile(dir / "node/PAXLOR.ERR").find("Error Number 75 "), std::string::npos);
+    } else {
+      EXPECT_NE(run.output.find("Path/File access error in line"), std::string::npos);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFileTest,
+                         ::testing::Values("fifo", "/dev/zero", "/dev/urandom", "socket", "directory"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::erase(name, '/');
+                           return name;
+                         });
+
+TEST_F(NodeDirectoryTest, AnEndlessRunOfNulBytesIsError5) {
+  WriteFile(Home() + "/SFDOORS.DAT", "1\r\n" + std::string(40'000, '\0') + "\r\n" + test::DoorInfo({}, 30));
+  const test::ProcessResult run = Run();
+  EXPECT_EQ(run.status, 5);
+  EXPECT_NE(ReadFile(Node() + "/PAXLOR.ERR").find("Error Number 5 "), std::string::npos);
+  // Just under the limit the line is read, without its NUL bytes.
+  WriteFile(Home() + "/SFDOORS.DAT", "1\r\nJO" + std::string(32'762, '\0') + "HN\r\n" +
+                                         test::DoorInfo({"", "", "2400", "1", "45", "", "", "TRUE"}, 30));
+  EXPECT_EQ(Run().status, 0);
+  EXPECT_EQ(ReadFile(Node() + "/DOORFILE.SR").substr(0, 6), "JOHN\r\n");
+}
+
+TEST_F(NodeDirectoryTest, FewDescriptorsGiveAConversionOr67) {
+  WriteCaller();
+  for (int limit : {4, 5, 6}) {
+    SCOPED_TRACE(limit);
+    unlink((Node() + "/DOORFILE.SR").c_str());
+    const test::ProcessResult run = Run({.descriptors = limit, .timeout_seconds = 10});
+    EXPECT_TRUE(run.status == 0 || run.status == 67) << run.status;
+    if (run.status == 0) {
+      EXPECT_EQ(ReadFile(Node() + "/DOORFILE.SR"), kDropFile);
+    }
+  }
+}
+
+TEST_F(NodeDirectoryTest, OptionsItDoesNotKnowShowTheUsage) {
+  WriteCaller();
+  for (const std::string option : {"-V", "--HELP", "-", "-x /home/bbs"}) {
+    SCOPED_TRACE(option);
+    const test::ProcessResult run = RunRedirected({option}, Node());
+    EXPECT_EQ(run.status, 201);
+    EXPECT_EQ(run.output.rfind("Usage: PAXLOR (Path to SF home directory).\r\n", 0), 0u);
+    EXPECT_FALSE(test::Exists(Node() + "/PAXLOR.ERR"));
+  }
+  // A home directory whose name starts with "-" is reached through "./".
+  mkdir((Node() + "/-bbs").c_str(), 0755);
+  WriteFile(Node() + "/-bbs/SFDOORS.DAT", test::DoorInfo(test::TypicalCaller()));
+  EXPECT_EQ(RunRedirected({"./-bbs"}, Node()).status, 0);
+  EXPECT_EQ(ReadFile(Node() + "/DOORFILE.SR"), kDropFile);
+}
+
+TEST_F(NodeDirectoryTest, TheNewestSpellingOfTheDoorInformationIsRead) {
+  WriteFile(Home() + "/SFDOORS.DAT", test::DoorInfo({"1", "OLD CALLER", "", "", "2400", "1", "45"}));
+  WriteFile(Home() + "/sfdoors.dat", test::DoorInfo(test::TypicalCaller()));
+  const timespec older[2] = {{1'000'000, 0}, {1'000'000, 0}};
+  utimensat(AT_FDCWD, (Home() + "/SFDOORS.DAT").c_str(), older, 0);
+  WriteFile(Node() + "/doorfile.sr", "OLD CALLER\r\n");
+  ASSERT_EQ(Run().status, 0);
+  EXPECT_EQ(ReadFile(Node() + "/DOORFILE.SR"), kDropFile);
+  EXPECT_EQ(ReadFile(Node() + "/doorfile.sr"), kDropFile);
+}
+
+// Started with "&" from a shell, stdout to a file: the run converts and
+// never stops for the terminal that belongs to the shell.
+TEST_F(NodeDirectoryTest, ABackgroundRunConverts) {
+  WriteCaller();
+  test::PtyOptions options;
+  options.arguments = {Home()};
+  options.directory = Node();
+  options.job = test::PtyOptions::Job::kBackground;
+  options.stdout_file = root / "out.txt";
+  options.tostop = true;
+  options.timeout_ms = 10000;
+  const test::PtyResult run = test::RunInPty(options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_LT(run.seconds, 5.0);
+  EXPECT_EQ(ReadFile(Node() + "/DOORFILE.SR"), kDropFile);
+  EXPECT_NE(ReadFile(root / "out.txt").find("Reading Sfdoors.Dat"), std::string::npos);
+
+  // The error pause does not wait for keys that are the shell's.
+  unlink((Home() + "/SFDOORS.DAT").c_str());
+  options.type_ahead = "x";
+  const test::PtyResult failed = test::RunInPty(options);
+  EXPECT_EQ(failed.status, 53);
+  EXPECT_EQ(failed.left_in_input, "x");
+}
+
+TEST_F(NodeDirectoryTest, AStopGivesTheTerminalBackAndTheContinueRepaints) {
+  test::PtyOptions options;
+  options.arguments = {root / "missing"};
+  options.directory = Node();
+  options.job = test::PtyOptions::Job::kForeground;
+  options.stop_and_continue = true;
+  options.key_after = "Has Occured!";
+  options.key_delay_ms = 200;
+  const test::PtyResult run = test::RunInPty(options);
+  EXPECT_EQ(run.status, 76);
+  ASSERT_TRUE(run.stopped);
+  EXPECT_TRUE(run.mode_at_stop.c_lflag & ICANON) << "modes given back at the stop";
+  EXPECT_TRUE(run.mode_at_stop.c_lflag & ECHO);
+  EXPECT_TRUE(run.cursor_visible_at_stop);
+  EXPECT_EQ(run.Row(1), " PAXLOR: Error Number: 76 Has Occured!") << "the screen is back";
+  EXPECT_EQ(run.Row(2), "");
+  EXPECT_TRUE(run.cursor_visible);
+  EXPECT_EQ(run.mode_after.c_lflag, run.mode_before.c_lflag);
+}
+
+}  // namespace
+}  // namespace paxlor
