@@ -102,6 +102,29 @@ TEST(CharsetTest, EveryGlyphIsOneColumnInEveryLocale) {
   std::setlocale(LC_CTYPE, "C");
 }
 
+TEST(CharsetTest, TheLocaleTheEnvironmentNames) {
+  struct Case {
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    std::string e1;  // how ß goes out
+  };
+  const Case cases[] = {
+      {"", "", "C.UTF-8", "\xC3\x9F"},           {"", "", "en_US.utf8", "\xC3\x9F"},
+      {"", "", "xx_YY.UTF-8@euro", "\xC3\x9F"},  {"", "", "", "B"},
+      {"C", "", "C.UTF-8", "B"},                 {"", "POSIX", "C.UTF-8", "B"},
+      {"", "en_US.ISO-8859-1", "C.UTF-8", "\xDF"}, {"", "", "no_SUCH.locale", "B"},
+  };
+  for (const Case& c : cases) {
+    setenv("LC_ALL", c.lc_all, 1);
+    setenv("LC_CTYPE", c.lc_ctype, 1);
+    setenv("LANG", c.lang, 1);
+    EXPECT_EQ(EnvironmentLocaleGlyphs()[0xE1], c.e1) << c.lc_all << "|" << c.lc_ctype << "|" << c.lang;
+  }
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) unsetenv(variable);
+  std::setlocale(LC_CTYPE, "C");
+}
+
 TEST(TerminfoTest, PaddingNeverReachesTheTerminal) {
   struct Case {
     const char* capability;

@@ -19,9 +19,6 @@ using test::ReadFile;
 using test::RunRedirected;
 using test::WriteFile;
 
-const std::vector<std::string> kFixedClock = {"LD_PRELOAD=" FAKETIME_LIBRARY, "FAKETIME=@2023-12-21 09:05:33",
-                                              "FAKETIME_DONT_FAKE_MONOTONIC=1"};
-
 class RunTest : public ::testing::Test {
  protected:
   RunTest() {
@@ -62,16 +59,22 @@ TEST_F(RunTest, ConvertsByteForByte) {
 
 TEST_F(RunTest, StreamModeWritesTheTextsAsLines) {
   WriteFile(Home() + "/SFDOORS.DAT", test::DoorInfo(test::TypicalCaller()));
-  const test::ProcessResult run = Run(kFixedClock);
+  const test::ProcessResult run = Run();
   ASSERT_EQ(run.status, 0);
   const std::string& out = run.output;
   EXPECT_EQ(out.find("\x1b"), std::string::npos) << "nothing is drawn";
+  // The time and date of the run, as it may have read the clock.
+  std::string clock_line = "\xFE at ? on ?.\r\n";
+  for (const test::ClockReading& reading : run.clock) {
+    const std::string line = "\xFE at" + reading.summary + ".\r\n";
+    if (out.find(line) != std::string::npos) clock_line = line;
+  }
   const std::vector<std::string> in_order = {
       "\r\n\r\n       \xDA",
       "PAXLOR  v1.0\xE1",
       "    \xFE User Information:\r\n",
       "\xFE JOHN DOE Into Door With 45 Minutes Remaining,\r\n",
-      "\xFE at 9:05 am on December 21st, 2023.\r\n",
+      clock_line,
       "\xFE Security level: 10    \xFE Baud Rate: 2400    \xFE Comm port: 1\r\n",
       "\xFE Status: Working\r\n",
       "    \xFE File Information:\r\n\r\n         \xFE Reading Sfdoors.Dat\r\n",
@@ -100,12 +103,14 @@ TEST_F(RunTest, MissingOrShortDoorInformationIsLoggedShownAndTold) {
     if (!c.door_info.empty()) WriteFile(Home() + "/SFDOORS.DAT", c.door_info);
     WriteFile(Node() + "/DOORFILE.SR", "previous caller\r\n");
     unlink((Node() + "/PAXLOR.ERR").c_str());
-    const test::ProcessResult run = Run(kFixedClock);
+    const test::ProcessResult run = Run();
     EXPECT_EQ(run.status, c.error);
     const std::string number = std::to_string(c.error);
     EXPECT_EQ(run.output, " PAXLOR: Error Number: " + number + " Has Occured!\r\n\a");
-    EXPECT_EQ(ReadFile(Node() + "/PAXLOR.ERR"),
-              "Error Number " + number + "  Occurred At 09:05:33 on 12-21-2023\r\n");
+    const std::string log = ReadFile(Node() + "/PAXLOR.ERR");
+    EXPECT_EQ(log.rfind("Error Number " + number + "  Occurred At ", 0), 0u) << log;
+    EXPECT_TRUE(test::HoldsLogged(log, run.clock)) << log;
+    EXPECT_EQ(log.size(), 53u) << log;
     EXPECT_EQ(ReadFile(Node() + "/DOORFILE.SR"), "previous caller\r\n");
     // 36 ticks are 1.92 to 1.98 seconds; the machine may be slow, never fast.
     EXPECT_GE(run.seconds, 1.9);
@@ -185,14 +190,15 @@ TEST_F(RunTest, DiskFull) {
   fields[1] = std::string(20000, 'N');
   WriteFile(Home() + "/SFDOORS.DAT", test::DoorInfo(fields));
   WriteFile(disk + "/PAXLOR.ERR", "older\r\n");
-  test::ProcessResult run = RunRedirected({Home()}, disk, kFixedClock);
+  test::ProcessResult run = RunRedirected({Home()}, disk);
   EXPECT_EQ(run.status, 61) << run.output;
-  EXPECT_EQ(ReadFile(disk + "/PAXLOR.ERR"),
-            "older\r\nError Number 61  Occurred At 09:05:33 on 12-21-2023\r\n");
+  const std::string log = ReadFile(disk + "/PAXLOR.ERR");
+  EXPECT_EQ(log.rfind("older\r\nError Number 61  Occurred At ", 0), 0u) << log;
+  EXPECT_TRUE(test::HoldsLogged(log, run.clock)) << log;
 
   // Without the older log, not even the log fits: the fatal report says so.
   unlink((disk + "/PAXLOR.ERR").c_str());
-  run = RunRedirected({Home()}, disk, kFixedClock);
+  run = RunRedirected({Home()}, disk);
   EXPECT_EQ(run.status, 255);
   EXPECT_NE(run.output.find("\r\nDisk full in line No line number in module PAXLOR   at address "),
             std::string::npos)

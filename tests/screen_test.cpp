@@ -32,7 +32,6 @@ class ScreenTest : public ::testing::Test {
     PtyOptions options;
     options.arguments = {root / "bbs"};
     options.directory = root / "node";
-    options.environment = test::FakeTime("2023-12-21 15:45:12");
     options.rows = rows;
     options.columns = columns;
     return RunInPty(options);
@@ -56,7 +55,7 @@ TEST_F(ScreenTest, TheWorkedExample) {
 TEST_F(ScreenTest, ALargerTerminalShowsTheScreenAtItsTopLeft) {
   const PtyResult run = Convert(test::TypicalCaller(), 40, 132);
   ASSERT_EQ(run.status, 0);
-  ExpectRows(run, WorkedExampleRows());
+  ExpectRows(run, WorkedExampleRows(test::ShownSummary(run)));
   for (int r = 26; r <= 40; ++r) EXPECT_EQ(run.Row(r), "") << r;
   EXPECT_EQ(run.cursor_row, 23);
   EXPECT_EQ(run.cursor_column, 1);
@@ -68,8 +67,21 @@ TEST_F(ScreenTest, ANameWithEscapeSequencesShowsThemAsGlyphs) {
   const PtyResult run = Convert(fields);
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.Row(11), Blanks(9) + "■ ←[2J←[31mEVIL←]0;x Into Door With 45 Minutes Remaining,");
-  EXPECT_EQ(run.Row(3), WorkedExampleRows()[2]) << "the screen was not cleared";
+  EXPECT_EQ(run.Row(3), WorkedExampleRows("")[2]) << "the screen was not cleared";
   EXPECT_EQ(run.At(11, 23).foreground, Ansi(15)) << "nor recoloured";
+}
+
+// The rows that hold the wall clock's summary, which a test knows only
+// after the run: the row itself, and the status line written over it.
+const std::string kClockRow = "<clock row>";
+const std::string kStatusOverClockRow = "<status over the clock row>";
+
+std::string Expected(const std::string& text, const test::ClockReading& reading) {
+  const std::string clock = test::ClockRow(reading.summary);
+  if (text == kClockRow) return clock;
+  // Column 39 on, past the status text ("■" is three bytes of UTF-8).
+  if (text == kStatusOverClockRow) return "    ■ Status: Done!" + Blanks(19) + clock.substr(38 + 2);
+  return text;
 }
 
 TEST_F(ScreenTest, LayoutEdgeCases) {
@@ -86,13 +98,13 @@ TEST_F(ScreenTest, LayoutEdgeCases) {
        name32,
        "10",
        {{11, Blanks(9) + "■ " + name32 + " Into Door With 45 Minutes Remaining,"},
-        {12, Blanks(9) + "■ at 3:45 pm on December 21st, 2023."}}},
+        {12, kClockRow}}},
       {"33-character name",
        name33,
        "10",
        {{11, Blanks(9) + "■ " + name33 + " Into Door With 45"},
         {12, " Minutes Remaining,"},
-        {13, Blanks(9) + "■ at 3:45 pm on December 21st, 2023."},
+        {13, kClockRow},
         {14, Blanks(9) + "■ Security level: 10    ■ Baud Rate: 2400    ■ Comm port: 1"},
         {15, "    ■ File Information:"}}},
       {"7-character security level",
@@ -106,7 +118,7 @@ TEST_F(ScreenTest, LayoutEdgeCases) {
        "CD",
        "10",
        {{1, "CD Into Door With 45 Minutes Remaining,"},
-        {2, Blanks(9) + "■ at 3:45 pm on December 21st, 2023."},
+        {2, kClockRow},
         {3, Blanks(9) + "■ Security level: 10    ■ Baud Rate: 2400    ■ Comm port: 1"},
         {4, ""},
         {15, "    ■ File Information:"},
@@ -119,15 +131,15 @@ TEST_F(ScreenTest, LayoutEdgeCases) {
       {"a summary that scrolls",
        std::string(13 * 80, 'S'),
        "10",
-       {{1, WorkedExampleRows()[4]},
+       {{1, WorkedExampleRows("")[4]},
         {6, "    ■ User Information:"},
         {7, Blanks(9) + "■"},
         {15, "    ■ File Information:" + Repeat("S", 57)},
         {16, Repeat("S", 80)},
         {17, Blanks(9) + "■ Reading Sfdoors.Dat" + Repeat("S", 50)},
         {21, " Into Door With 45 Minutes Remaining,"},
-        {22, "    ■ Status: Done!" + Blanks(19) + ", 2023."},
-        {23, WorkedExampleRows()[12]},
+        {22, kStatusOverClockRow},
+        {23, WorkedExampleRows("")[12]},
         {24, ""}}},
   };
   for (const Case& c : cases) {
@@ -137,7 +149,11 @@ TEST_F(ScreenTest, LayoutEdgeCases) {
     fields[10] = c.security;
     const PtyResult run = Convert(fields);
     ASSERT_EQ(run.status, 0);
-    for (const auto& [row, text] : c.rows) EXPECT_EQ(run.Row(row), text) << "row " << row;
+    for (const auto& [row, text] : c.rows) {
+      bool shown = false;
+      for (const test::ClockReading& reading : run.clock) shown = shown || run.Row(row) == Expected(text, reading);
+      EXPECT_TRUE(shown) << "row " << row << ": " << run.Row(row);
+    }
     EXPECT_EQ(run.cursor_row, 23);
   }
 }
@@ -147,13 +163,12 @@ TEST_F(ScreenTest, TermDecidesHowTheScreenIsDrawn) {
   PtyOptions options;
   options.arguments = {root / "bbs"};
   options.directory = root / "node";
-  options.environment = test::FakeTime("2023-12-21 15:45:12");
 
   // No terminfo entry: the built-in ANSI profile draws the same screen.
   options.environment.push_back("TERM=no-such-terminal");
   PtyResult run = RunInPty(options);
   ASSERT_EQ(run.status, 0);
-  ExpectRows(run, WorkedExampleRows());
+  ExpectRows(run, WorkedExampleRows(test::ShownSummary(run)));
   EXPECT_EQ(run.At(22, 15).foreground, Ansi(10));
   EXPECT_TRUE(run.At(22, 15).blink);
 

@@ -3,7 +3,9 @@
 #include <iconv.h>
 #include <langinfo.h>
 
+#include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace paxlor {
@@ -104,6 +106,26 @@ std::optional<GlyphTable> NamedCharsetGlyphs(std::string_view name) {
   if (NameIs(name, {"utf-8", "utf8"})) return Utf8GlyphTable();
   if (NameIs(name, {"ansi_x3.4-1968", "ascii", "us-ascii"})) return AsciiGlyphTable();
   return IconvGlyphs(name);
+}
+
+GlyphTable EnvironmentLocaleGlyphs() {
+  std::string_view name = "C";
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') {
+      name = value;
+      break;
+    }
+  }
+  if (name == "C" || name == "POSIX") return AsciiGlyphTable();
+  const std::size_t dot = name.find('.');
+  if (dot != std::string_view::npos) {
+    const std::string_view codeset = name.substr(dot + 1, name.find('@', dot) - dot - 1);
+    if (NameIs(codeset, {"utf-8", "utf8"})) return Utf8GlyphTable();
+  }
+  // A locale that cannot be loaded leaves the C locale, as at the start.
+  if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C");
+  return LocaleGlyphs();
 }
 
 GlyphTable LocaleGlyphs() {

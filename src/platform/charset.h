@@ -23,4 +23,11 @@ std::optional<GlyphTable> NamedCharsetGlyphs(std::string_view name);
 // called); the ASCII stand-ins when iconv cannot convert to it.
 GlyphTable LocaleGlyphs();
 
+// The table for the locale the environment names (LC_ALL, LC_CTYPE, LANG).
+// A UTF-8 name ("en_US.UTF-8") and the C locale are taken as they stand:
+// loading a locale is a fair part of a run's start, and a terminal whose
+// locale says UTF-8 speaks it even where that locale is not installed.
+// Any other name is loaded (setlocale) and asked.
+GlyphTable EnvironmentLocaleGlyphs();
+
 }  // namespace paxlor

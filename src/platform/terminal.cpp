@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -38,8 +37,7 @@ GlyphTable TerminalGlyphs(bool have_terminfo) {
   if (std::optional<GlyphTable> chosen = SettingGlyphs()) return *std::move(chosen);
   if (have_terminfo && ShowsCp437(terminfo::String("acsc"), terminfo::String("smacs")))
     return Cp437GlyphTable();
-  std::setlocale(LC_CTYPE, "");
-  return LocaleGlyphs();
+  return EnvironmentLocaleGlyphs();
 }
 
 void TerminalSize(TerminalProfile& profile) {

@@ -32,11 +32,11 @@ struct ConsoleOutput {
 // on (a TERM without terminfo entry gets the built-in ANSI profile), any
 // other output gets the stream.  The glyphs follow PAXLOR_CHARSET when it
 // names a character set, else a terminal that shows code page 437 itself
-// (its terminfo entry says so), else the locale.  Calls setlocale.
+// (its terminfo entry says so), else the locale.
 ConsoleOutput ChooseConsoleOutput();
 
 // The glyphs for a text shown to whoever reads standard output, by the
-// same rule as a terminal's.  Calls setlocale.
+// same rule as a terminal's.
 GlyphTable TextGlyphs();
 
 }  // namespace paxlor

@@ -18,6 +18,7 @@ ProcessResult RunRedirected(const std::vector<std::string>& arguments, const std
   int out[2];
   if (pipe(out) != 0) return {};
   const auto start = std::chrono::steady_clock::now();
+  const std::int64_t wall_started = WallNanoseconds();
   auto elapsed = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
@@ -53,6 +54,7 @@ ProcessResult RunRedirected(const std::vector<std::string>& arguments, const std
   waitpid(child, &status, 0);
   result.seconds = elapsed();
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.clock = ReadingsBetween(wall_started, WallNanoseconds());
   return result;
 }
 

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "support/wall_clock.h"
+
 namespace paxlor::test {
 
 struct ProcessResult {
   int status = -1;  // exit status, or 128 + signal
   std::string output;
+  std::vector<ClockReading> clock;  // what the run may have read off the wall clock
   double seconds = 0;
 };
 

@@ -153,7 +153,10 @@ void AddEnvironment(std::vector<std::string>& environment, const std::vector<std
   }
 }
 
-std::string PaxlorBinary() { return PAXLOR_BINARY; }
+std::string PaxlorBinary() {
+  const char* binary = std::getenv("PAXLOR_TEST_BINARY");
+  return binary != nullptr && *binary != '\0' ? binary : PAXLOR_BINARY;
+}
 
 void ExecPaxlor(const std::vector<std::string>& arguments, const std::string& directory,
                 const std::vector<std::string>& environment) {
@@ -163,19 +166,19 @@ void ExecPaxlor(const std::vector<std::string>& arguments, const std::string& di
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string program = PaxlorBinary();
-  std::vector<std::string> args = arguments;
-  std::vector<char*> argv{program.data()};
+  // A binary for another architecture runs under its emulator.
+  const char* runner = std::getenv("PAXLOR_TEST_RUNNER");
+  std::vector<std::string> args;
+  if (runner != nullptr && *runner != '\0') args.emplace_back(runner);
+  args.push_back(PaxlorBinary());
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  execve(program.c_str(), argv.data(), envp.data());
+  execvpe(argv[0], argv.data(), envp.data());
   _exit(127);
 }
 
-std::vector<std::string> FakeTime(const std::string& when) {
-  return {"LD_PRELOAD=" FAKETIME_LIBRARY, "FAKETIME=@" + when, "FAKETIME_DONT_FAKE_MONOTONIC=1",
-          "FAKETIME_NO_CACHE=1"};
-}
 
 PtyResult RunInPty(const PtyOptions& options) {
   PtyResult result;
@@ -196,6 +199,7 @@ PtyResult RunInPty(const PtyOptions& options) {
   if (!options.type_ahead.empty()) TypeAhead(master, slave, options.type_ahead, result.mode_before);
 
   const auto start = Clock::now();
+  const std::int64_t wall_started = WallNanoseconds();
   const pid_t child = fork();
   if (child == 0) {
     close(master);
@@ -277,6 +281,7 @@ PtyResult RunInPty(const PtyOptions& options) {
   while (drain(50)) {
   }
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  result.clock = ReadingsBetween(wall_started, WallNanoseconds());
 
   tcgetattr(slave, &result.mode_after);
   int waiting = 0;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/wall_clock.h"
+
 namespace paxlor::test {
 
 struct ScreenCell {
@@ -47,7 +49,8 @@ struct PtyOptions {
 struct PtyResult {
   int status = -1;  // exit status, or 128 + signal
   std::string output;
-  double seconds = 0;             // from start to exit
+  std::vector<ClockReading> clock;  // what the run may have read off the wall clock
+  double seconds = 0;               // from start to exit
   double seconds_after_key = -1;  // from the key to exit
   int rows = 0;
   int columns = 0;
@@ -74,7 +77,9 @@ PtyResult RunInPty(const PtyOptions& options);
 // entry of the same name.
 void AddEnvironment(std::vector<std::string>& environment, const std::vector<std::string>& extra);
 
-// The built paxlor binary.
+// The paxlor binary under test: PAXLOR_TEST_BINARY when set, else the one
+// this build made.  PAXLOR_TEST_RUNNER, when set, is the command that runs
+// it (an emulator such as qemu-aarch64-static).
 std::string PaxlorBinary();
 
 // In a child process: runs paxlor on `arguments` in `directory`, with a
@@ -82,9 +87,5 @@ std::string PaxlorBinary();
 [[noreturn]] void ExecPaxlor(const std::vector<std::string>& arguments, const std::string& directory,
                              const std::vector<std::string>& environment);
 
-// The environment that fixes the wall clock at `when` ("2023-12-21
-// 15:45:12") through the time-faking library, leaving the monotonic clock
-// alone.
-std::vector<std::string> FakeTime(const std::string& when);
 
 }  // namespace paxlor::test

@@ -34,8 +34,18 @@ std::string Repeat(const std::string& s, int n) {
 
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
-// The rows of the worked example: JOHN DOE at 3:45 pm on December 21st, 2023.
-std::vector<std::string> WorkedExampleRows() {
+std::string ClockRow(const std::string& summary) { return Blanks(9) + "■ at" + summary + "."; }
+
+std::string ShownSummary(const PtyResult& run) {
+  for (const ClockReading& reading : run.clock)
+    for (int r = 1; r <= run.rows; ++r)
+      if (run.Row(r).find(ClockRow(reading.summary)) != std::string::npos) return reading.summary;
+  return run.clock.empty() ? std::string() : run.clock.front().summary;
+}
+
+// The rows of the worked example: JOHN DOE into the door at the time of the
+// summary.
+std::vector<std::string> WorkedExampleRows(const std::string& summary) {
   return {
       "",
       "",
@@ -48,7 +58,7 @@ std::vector<std::string> WorkedExampleRows() {
       "",
       "    ■ User Information:",
       Blanks(9) + "■ JOHN DOE Into Door With 45 Minutes Remaining,",
-      Blanks(9) + "■ at 3:45 pm on December 21st, 2023.",
+      ClockRow(summary),
       Blanks(9) + "■ Security level: 10    ■ Baud Rate: 2400    ■ Comm port: 1",
       "",
       "    ■ File Information:",
@@ -78,7 +88,7 @@ void ExpectRows(const PtyResult& run, const std::vector<std::string>& rows) {
 }
 
 void ExpectWorkedExample(const PtyResult& run, bool bright_by_bold) {
-  ExpectRows(run, WorkedExampleRows());
+  ExpectRows(run, WorkedExampleRows(ShownSummary(run)));
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
       const ScreenCell& cell = run.At(r, c);

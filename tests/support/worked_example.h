@@ -12,8 +12,16 @@ namespace paxlor::test {
 std::string Repeat(const std::string& s, int n);
 std::string Blanks(int n);
 
-// The 25 rows, as UTF-8.
-std::vector<std::string> WorkedExampleRows();
+// The summary's row of the wall clock: "         ■ at 3:45 pm on December
+// 21st, 2023.".
+std::string ClockRow(const std::string& summary);
+
+// The summary of the run's clock that its screen shows somewhere, else the
+// first the run may have read.
+std::string ShownSummary(const PtyResult& run);
+
+// The 25 rows, as UTF-8, with the wall clock's summary.
+std::vector<std::string> WorkedExampleRows(const std::string& summary);
 
 // The terminal's palette number of a PC colour: PC blue 1 is ANSI 4, and so
 // on.
@@ -21,7 +29,7 @@ int Ansi(int pc_colour);
 
 void ExpectRows(const PtyResult& run, const std::vector<std::string>& rows);
 
-// Every row's text, and every glyph's colour and blink on a black
+// Every row's text (with the clock the run read), and every glyph's colour and blink on a black
 // background.  On an 8-colour terminal a bright colour is its dark colour
 // in bold.
 void ExpectWorkedExample(const PtyResult& run, bool bright_by_bold);
