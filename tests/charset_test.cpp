@@ -110,10 +110,14 @@ TEST(CharsetTest, TheLocaleTheEnvironmentNames) {
     std::string e1;  // how ß goes out
   };
   const Case cases[] = {
-      {"", "", "C.UTF-8", "\xC3\x9F"},           {"", "", "en_US.utf8", "\xC3\x9F"},
-      {"", "", "xx_YY.UTF-8@euro", "\xC3\x9F"},  {"", "", "", "B"},
-      {"C", "", "C.UTF-8", "B"},                 {"", "POSIX", "C.UTF-8", "B"},
-      {"", "en_US.ISO-8859-1", "C.UTF-8", "\xDF"}, {"", "", "no_SUCH.locale", "B"},
+      {"", "", "C.UTF-8", "\xC3\x9F"},
+      {"", "", "en_US.utf8", "\xC3\x9F"},
+      {"", "", "xx_YY.UTF-8@euro", "\xC3\x9F"},
+      {"", "", "", "B"},
+      {"C", "", "C.UTF-8", "B"},
+      {"", "POSIX", "C.UTF-8", "B"},
+      {"", "en_US.ISO-8859-1", "C.UTF-8", "\xDF"},
+      {"", "", "no_SUCH.locale", "B"},
   };
   for (const Case& c : cases) {
     setenv("LC_ALL", c.lc_all, 1);

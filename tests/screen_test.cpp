@@ -97,8 +97,7 @@ TEST_F(ScreenTest, LayoutEdgeCases) {
       {"32-character name",
        name32,
        "10",
-       {{11, Blanks(9) + "■ " + name32 + " Into Door With 45 Minutes Remaining,"},
-        {12, kClockRow}}},
+       {{11, Blanks(9) + "■ " + name32 + " Into Door With 45 Minutes Remaining,"}, {12, kClockRow}}},
       {"33-character name",
        name33,
        "10",
@@ -151,7 +150,8 @@ TEST_F(ScreenTest, LayoutEdgeCases) {
     ASSERT_EQ(run.status, 0);
     for (const auto& [row, text] : c.rows) {
       bool shown = false;
-      for (const test::ClockReading& reading : run.clock) shown = shown || run.Row(row) == Expected(text, reading);
+      for (const test::ClockReading& reading : run.clock)
+        shown = shown || run.Row(row) == Expected(text, reading);
       EXPECT_TRUE(shown) << "row " << row << ": " << run.Row(row);
     }
     EXPECT_EQ(run.cursor_row, 23);

@@ -30,7 +30,6 @@ constexpr std::array<char16_t, 256> kGlyphs{
     0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-
 // One printable ASCII character for every glyph, for a terminal whose
 // character set lacks it: letters lose their accents, every box line is
 // '+', '-' or '|', shades and blocks are '#', the square bullet is '*'.
@@ -92,7 +91,8 @@ GlyphTable Cp437GlyphTable() {
 
 GlyphTable AsciiGlyphTable() {
   GlyphTable table;
-  for (int byte = 0; byte < 256; ++byte) table[byte] = std::string(1, AsciiStandIn(static_cast<std::uint8_t>(byte)));
+  for (int byte = 0; byte < 256; ++byte)
+    table[byte] = std::string(1, AsciiStandIn(static_cast<std::uint8_t>(byte)));
   return table;
 }
 

@@ -17,16 +17,26 @@ namespace {
 constexpr std::int64_t kQueuePeriod = 5'000'000;
 }  // namespace
 
-// A terminal whose foreground is another job (a run started with "&") is
-// not this run's keyboard: its keys are that job's.
-TerminalKeyboard::TerminalKeyboard() {
-  is_terminal_ = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0 &&
-                 tcgetpgrp(STDIN_FILENO) == getpgrp();
-  claimed_mode_ = saved_;
-  claimed_mode_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
-  claimed_mode_.c_cc[VMIN] = 1;
-  claimed_mode_.c_cc[VTIME] = 0;
+namespace {
+
+// Reads the mode of standard input into `mode` when it is a terminal of this
+// run's.  A terminal whose foreground is another job (a run started with
+// "&") is not: its keys are that job's.
+bool ReadOwnTerminal(termios& mode) {
+  return isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &mode) == 0 && tcgetpgrp(STDIN_FILENO) == getpgrp();
 }
+
+termios ClaimedMode(termios mode) {
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  return mode;
+}
+
+}  // namespace
+
+TerminalKeyboard::TerminalKeyboard()
+    : is_terminal_(ReadOwnTerminal(saved_)), claimed_mode_(ClaimedMode(saved_)) {}
 
 TerminalKeyboard::~TerminalKeyboard() { Restore(); }
 

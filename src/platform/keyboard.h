@@ -52,9 +52,9 @@ class TerminalKeyboard final : public Keyboard {
   bool Continued() override;
 
  private:
+  termios saved_{};  // read while is_terminal_ is set up
   bool is_terminal_ = false;
   bool claimed_ = false;
-  termios saved_{};
   termios claimed_mode_{};
 };
 

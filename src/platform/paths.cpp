@@ -41,7 +41,9 @@ std::vector<std::string_view> Components(std::string_view path) {
 
 // A directory on the way is walked as a path, "" being the current
 // directory, so that a lookup holds at most one descriptor at a time.
-std::string Within(const std::string& directory, std::string_view name) { return directory + std::string(name); }
+std::string Within(const std::string& directory, std::string_view name) {
+  return directory + std::string(name);
+}
 
 // Every entry of `directory` whose name equals `name` when case is ignored,
 // in byte order.  A listing that fails is an error, never "not there".

@@ -5,9 +5,9 @@
 #include "console/screen_layout.h"
 #include "doorfile/door_file.h"
 #include "doorinfo/door_lines.h"
-#include "run/error_trap.h"
 #include "run/clock_texts.h"
 #include "run/command_tail.h"
+#include "run/error_trap.h"
 #include "run/pauses.h"
 
 namespace paxlor {

@@ -179,7 +179,6 @@ void ExecPaxlor(const std::vector<std::string>& arguments, const std::string& di
   _exit(127);
 }
 
-
 PtyResult RunInPty(const PtyOptions& options) {
   PtyResult result;
   result.rows = options.rows;

@@ -51,7 +51,7 @@ struct PtyResult {
   std::string output;
   std::vector<ClockReading> clock;  // what the run may have read off the wall clock
   double seconds = 0;               // from start to exit
-  double seconds_after_key = -1;  // from the key to exit
+  double seconds_after_key = -1;    // from the key to exit
   int rows = 0;
   int columns = 0;
   std::vector<ScreenCell> cells;
@@ -86,6 +86,5 @@ std::string PaxlorBinary();
 // fixed environment (TERM, LANG, PATH, TZ) and `environment` added.
 [[noreturn]] void ExecPaxlor(const std::vector<std::string>& arguments, const std::string& directory,
                              const std::vector<std::string>& environment);
-
 
 }  // namespace paxlor::test

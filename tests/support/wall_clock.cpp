@@ -17,10 +17,12 @@ std::vector<ClockReading> ReadingsBetween(std::int64_t started, std::int64_t end
   for (time_t second = started / 1'000'000'000 - 1; second <= ended / 1'000'000'000 + 1; ++second) {
     tm utc{};
     gmtime_r(&second, &utc);
-    const LocalTime now{utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, 0};
+    const LocalTime now{
+        utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, 0};
     const std::string time_text = TimeText(now);
     const std::string date_text = DateText(now);
-    readings.push_back({TimePhrase(time_text) + " on " + DatePhrase(date_text), time_text + " on " + date_text});
+    readings.push_back(
+        {TimePhrase(time_text) + " on " + DatePhrase(date_text), time_text + " on " + date_text});
   }
   return readings;
 }
