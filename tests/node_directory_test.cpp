@@ -113,6 +113,9 @@ TEST_F(NodeDirectoryTest, AnEndlessRunOfNulBytesIsError5) {
 }
 
 TEST_F(NodeDirectoryTest, FewDescriptorsGiveAConversionOr67) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
   WriteCaller();
   for (int limit : {4, 5, 6}) {
     SCOPED_TRACE(limit);

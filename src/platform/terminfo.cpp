@@ -30,7 +30,11 @@ std::size_t PaddingLength(std::string_view text, std::size_t at) {
 
 bool Setup(int fd) {
   int status = 0;
-  return setupterm(nullptr, fd, &status) == OK;
+  TERMINAL* const previous = cur_term;
+  const bool loaded = setupterm(nullptr, fd, &status) == OK;
+  // A second entry replaces the first, which nothing frees otherwise.
+  if (loaded && previous != nullptr && previous != cur_term) del_curterm(previous);
+  return loaded;
 }
 
 std::string String(const char* name) {
