@@ -5,8 +5,10 @@ A conversion is mostly process start-up, so it is measured against the
 cheapest process there is.  Runs of `true` and of paxlor alternate, so that
 a noisy machine slows both alike; the script prints the median wall times
 and their ratios, in stream mode (stdout a file) and in a pseudo-terminal.
+Several binaries (say, before and after a change) alternate in the same
+run.
 
-    bench/startup.py [build/paxlor] [runs]
+    bench/startup.py [runs] [paxlor ...]      (default: 300 build/paxlor)
 """
 import os
 import pty
@@ -18,8 +20,8 @@ import tempfile
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
-paxlor = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "build", "paxlor"))
-runs = int(sys.argv[2]) if len(sys.argv) > 2 else 300
+runs = int(sys.argv[1]) if len(sys.argv) > 1 else 300
+binaries = [os.path.abspath(b) for b in sys.argv[2:]] or [os.path.join(here, "..", "build", "paxlor")]
 true = shutil.which("true")
 home = os.path.join(here, "..", "examples", "bbs")
 node = tempfile.mkdtemp(prefix="paxlor-bench-")
@@ -51,14 +53,16 @@ def pty_run(argv):
 
 
 def measure(run):
-    base, ours = [], []
+    base, ours = [], [[] for _ in binaries]
     for _ in range(runs):
         base.append(run([true]))
-        ours.append(run([paxlor, home]))
-    return statistics.median(base), statistics.median(ours)
+        for times, binary in zip(ours, binaries):
+            times.append(run([binary, home]))
+    return statistics.median(base), [statistics.median(times) for times in ours]
 
 
 for name, run in (("stream mode", stream_run), ("pseudo-terminal", pty_run)):
     base, ours = measure(run)
-    print(f"{name:16} true {base * 1e3:7.3f} ms   paxlor {ours * 1e3:7.3f} ms   ratio {ours / base:5.2f}")
+    for binary, median in zip(binaries, ours):
+        print(f"{name:16} true {base * 1e3:7.3f} ms   {binary}: {median * 1e3:7.3f} ms   ratio {median / base:5.2f}")
 shutil.rmtree(node, ignore_errors=True)

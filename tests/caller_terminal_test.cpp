@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,24 @@ TEST_F(CallerTerminalTest, TheSettingWinsOverAPcTerminal) {
   PtyOptions options = Options({"TERM=pc3", "PAXLOR_CHARSET=NO-SUCH-SET"});
   options.cp437 = true;
   test::ExpectWorkedExample(RunInPty(options), true);
+}
+
+// The terminfo database is the system's, read at run time: an entry of the
+// sysop's own in TERMINFO or TERMINFO_DIRS is found too.
+TEST_F(CallerTerminalTest, EntriesOfTheSysopsOwnAreFound) {
+  const std::string entries = root / "terminfo";
+  const std::string compile =
+      "infocmp pc3 | sed 's/^pc3|/paxlor-pc|/' | tic -o '" + entries + "' - 2>/dev/null";
+  ASSERT_EQ(std::system(compile.c_str()), 0);
+  for (const std::string variable : {"TERMINFO=", "TERMINFO_DIRS="}) {
+    SCOPED_TRACE(variable);
+    PtyOptions options = Options({"TERM=paxlor-pc", variable + entries});
+    options.cp437 = true;
+    const PtyResult run = RunInPty(options);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("\xDA\xC4\xC4\xC4"), std::string::npos) << "a PC terminal";
+    test::ExpectWorkedExample(run, true);
+  }
 }
 
 TEST_F(CallerTerminalTest, AHostileNameNeverDrivesTheTerminal) {
