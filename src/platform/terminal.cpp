@@ -95,9 +95,9 @@ bool IsDumb() {
 
 }  // namespace
 
-ConsoleOutput ChooseConsoleOutput() {
+ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
   ConsoleOutput output;
-  if (!isatty(STDOUT_FILENO)) {
+  if (!stdout_is_terminal) {
     output.stream_glyphs = SettingGlyphs();
     return output;
   }

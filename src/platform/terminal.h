@@ -33,7 +33,7 @@ struct ConsoleOutput {
 // other output gets the stream.  The glyphs follow PAXLOR_CHARSET when it
 // names a character set, else a terminal that shows code page 437 itself
 // (its terminfo entry says so), else the locale.
-ConsoleOutput ChooseConsoleOutput();
+ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal);
 
 // The glyphs for a text shown to whoever reads standard output, by the
 // same rule as a terminal's.

@@ -35,7 +35,7 @@ constexpr char kHelp[] =
 int ConversionRun(std::span<const char* const> arguments) {
   StdoutOutput standard_output;
   const bool stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
-  const ConsoleOutput output = ChooseConsoleOutput();
+  const ConsoleOutput output = ChooseConsoleOutput(stdout_is_terminal);
   const std::optional<TerminalProfile>& profile = output.screen;
   std::optional<TerminalRenderer> renderer;
   std::optional<StreamSink> stream;
