@@ -150,6 +150,18 @@ TEST_F(CallerTerminalTest, EveryRowKeepsItsWidthWithoutTheGlyphs) {
   EXPECT_EQ(run.cursor_row, 23);
 }
 
+// A Latin-1 locale is loaded and its character set converted to, by the
+// static binary too: what Latin-1 has goes out as its byte, the rest as
+// stand-ins.
+TEST_F(CallerTerminalTest, ALatin1Locale) {
+  const PtyResult run = RunInPty(Options({"LANG=en_US.ISO-8859-1"}, "\x84\x9a"));
+  ASSERT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("+---------------"), std::string::npos);
+  EXPECT_NE(run.output.find("PAXLOR  v1.0\xDF"), std::string::npos);
+  EXPECT_NE(run.output.find("\xE4\xDC Into Door"), std::string::npos) << "ä Ü";
+  EXPECT_NE(run.output.find("* Status:"), std::string::npos);
+}
+
 TEST_F(CallerTerminalTest, SmallWindowsEndBelowTheDrawing) {
   for (const auto& [rows, columns] : {std::pair{10, 40}, std::pair{5, 20}}) {
     SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));

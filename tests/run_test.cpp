@@ -92,6 +92,20 @@ TEST_F(RunTest, StreamModeWritesTheTextsAsLines) {
   EXPECT_EQ(std::regex_search(out, std::regex("[^\r]\n")), false) << "every line ends in CR LF";
 }
 
+// A BBS that pipes a door's output to a UTF-8 caller asks for UTF-8; what
+// it asks for reaches it, with nothing of the name a control.
+TEST_F(RunTest, StreamModeInTheCharsetAskedFor) {
+  std::vector<std::string> fields = test::TypicalCaller();
+  fields[1] = "J\x1b[2J\x84";
+  WriteFile(Home() + "/SFDOORS.DAT", test::DoorInfo(fields));
+  const test::ProcessResult run = Run({"PAXLOR_CHARSET=UTF-8"});
+  ASSERT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("       ┌───"), std::string::npos);
+  EXPECT_NE(run.output.find("PAXLOR  v1.0ß"), std::string::npos);
+  EXPECT_NE(run.output.find("■ J←[2Jä Into Door With"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+}
+
 TEST_F(RunTest, MissingOrShortDoorInformationIsLoggedShownAndTold) {
   struct Case {
     std::string door_info;  // empty: no file
