@@ -14,7 +14,7 @@ std::size_t SkipDigits(std::string_view text, std::size_t at) {
   return at;
 }
 
-// The length of the padding specification that starts at `at`, 0 when none
+// The length of the padding that starts at `at`, 0 when none
 // does: "$<", a number of milliseconds (digits, perhaps one decimal), any
 // of "*" (per line affected) and "/" (mandatory), then ">".
 std::size_t PaddingLength(std::string_view text, std::size_t at) {

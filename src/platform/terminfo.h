@@ -16,9 +16,9 @@ int Number(const char* name);
 // A parameterised capability with its parameters filled in; padding removed.
 std::string Expand(const std::string& capability, int first, int second = 0);
 
-// A capability without its padding specifications ("$<5>", "$<2*>",
-// "$<50/>").  The delays were for real serial terminals; printed, they
-// would be text in the frame.
+// A capability without its padding ("$<5>", "$<2*>", "$<50/>").  The
+// delays were for real serial terminals; printed, they would be text in
+// the frame.
 std::string WithoutPadding(std::string_view capability);
 
 }  // namespace paxlor::terminfo
