@@ -32,7 +32,8 @@ std::optional<GlyphTable> SettingGlyphs() {
   return NamedCharsetGlyphs(setting);
 }
 
-// The glyphs of a terminal whose terminfo entry has been loaded.
+// The glyphs of the terminal on standard output; `have_terminfo` says
+// whether its terminfo entry is loaded.
 GlyphTable TerminalGlyphs(bool have_terminfo) {
   if (std::optional<GlyphTable> chosen = SettingGlyphs()) return *std::move(chosen);
   if (have_terminfo && ShowsCp437(terminfo::String("acsc"), terminfo::String("smacs")))
