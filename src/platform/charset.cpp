@@ -24,6 +24,8 @@ bool NameIs(std::string_view name, std::initializer_list<std::string_view> alias
   return false;
 }
 
+bool IsUtf8Name(std::string_view name) { return NameIs(name, {"utf-8", "utf8"}); }
+
 // A plain character set name.  Slashes would pass iconv options
 // ("//TRANSLIT") or a path, so a name with one is no name.
 bool IsCharsetName(std::string_view name) {
@@ -103,7 +105,7 @@ bool ShowsCp437(std::string_view acsc, std::string_view smacs) {
 
 std::optional<GlyphTable> NamedCharsetGlyphs(std::string_view name) {
   if (NameIs(name, {"cp437", "ibm437", "437"})) return Cp437GlyphTable();
-  if (NameIs(name, {"utf-8", "utf8"})) return Utf8GlyphTable();
+  if (IsUtf8Name(name)) return Utf8GlyphTable();
   if (NameIs(name, {"ansi_x3.4-1968", "ascii", "us-ascii"})) return AsciiGlyphTable();
   return IconvGlyphs(name);
 }
@@ -121,7 +123,7 @@ GlyphTable EnvironmentLocaleGlyphs() {
   const std::size_t dot = name.find('.');
   if (dot != std::string_view::npos) {
     const std::string_view codeset = name.substr(dot + 1, name.find('@', dot) - dot - 1);
-    if (NameIs(codeset, {"utf-8", "utf8"})) return Utf8GlyphTable();
+    if (IsUtf8Name(codeset)) return Utf8GlyphTable();
   }
   // A locale that cannot be loaded leaves the C locale, as at the start.
   if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C");
