@@ -51,13 +51,16 @@ Step OpenStep(int role) {
 
 // Opens without blocking: a FIFO under the file's name would wait for a
 // writer or a reader forever.  Anything but a regular file (or a link to
-// one) is refused with 75; once it is known to be one, the descriptor
-// blocks as usual again.
+// one) is refused with 75, and so is a file to be written that is
+// read-only: no write bit at all, whoever asks, root too.  Once the file is
+// known to be fit, the descriptor blocks as usual again.
 int OpenRegular(const std::string& path, int flags, Role role) {
   const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return fd;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const bool fit =
+      fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (role == kReader || (st.st_mode & 0222) != 0);
+  if (!fit) {
     ::close(fd);
     Raise(75, OpenStep(role));
   }
@@ -78,12 +81,6 @@ int TransferErrorNumber(int error) {
     default:
       return 75;
   }
-}
-
-// Read-only means no write bit at all, whoever asks: root too.
-bool IsReadOnly(int fd) {
-  struct stat st {};
-  return fstat(fd, &st) == 0 && (st.st_mode & 0222) == 0;
 }
 
 }  // namespace
@@ -178,10 +175,6 @@ void FileTable::OpenForReading(int number, const std::string& path) {
 void FileTable::OpenForWriting(int number, const std::string& path) {
   const int fd = OpenRegular(path, O_WRONLY | O_CREAT, kWriter);
   if (fd < 0) RaiseOpenError(errno, kWriter);
-  if (IsReadOnly(fd)) {
-    ::close(fd);
-    Raise(75, Step::kOpenDoorFile);
-  }
   Lock(fd, LOCK_EX, kWriter);
   Entry* entry = nullptr;
   try {
@@ -203,10 +196,6 @@ void FileTable::OpenForAppending(int number, const std::string& path) {
   // enough (EACCES).
   if (fd < 0 && errno == ENOENT) fd = OpenRegular(path, O_RDWR | O_CREAT, kAppender);
   if (fd < 0) RaiseOpenError(errno, kAppender);
-  if (IsReadOnly(fd)) {
-    ::close(fd);
-    Raise(75, Step::kOpenErrorLog);
-  }
   Lock(fd, LOCK_EX, kAppender);
 
   // The lock is held from here until the close, so no other node can find

@@ -94,6 +94,7 @@ std::string ResolveNewest(const std::string& directory, std::string_view name) {
   std::string best(name);
   std::optional<struct stat> best_stat = StatOf(Within(directory, best));
   for (const std::string& spelling : Spellings(directory, name)) {
+    if (spelling == name) continue;  // the exact one is the start
     const std::optional<struct stat> st = StatOf(Within(directory, spelling));
     if (st && (!best_stat || Newer(*st, *best_stat))) {
       best = spelling;
