@@ -27,7 +27,7 @@ void RunScreen(benchmark::State& state) {
     paxlor::TerminalRenderer renderer(profile, output);
     paxlor::TextConsole console(renderer, false);
     console.ClearScreen();
-    paxlor::PaintRunScreen(console, lines, " 3:45 pm", "December 21st, 2023");
+    paxlor::PaintRunScreen(console, lines, " 3:45 pm", "December 21st, 2023", "Sfdoors.Dat");
     console.Present();
     paxlor::PaintWritingLine(console);
     console.Present();

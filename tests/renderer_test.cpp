@@ -185,7 +185,7 @@ TEST_F(RendererTest, AWholeRunScreenIsAFewKibInAFewWrites) {
   lines.entry(7) = "45";
   lines.entry(11) = "10";
   console.ClearScreen();
-  PaintRunScreen(console, lines, " 3:45 pm", "December 21st, 2023");
+  PaintRunScreen(console, lines, " 3:45 pm", "December 21st, 2023", "Sfdoors.Dat");
   console.Present();
   PaintWritingLine(console);
   console.Present();

@@ -99,7 +99,7 @@ void PaintStatus(TextConsole& console, int colour, std::string_view status) {
 }  // namespace
 
 void PaintRunScreen(TextConsole& console, const DoorLines& lines, std::string_view time_phrase,
-                    std::string_view date_phrase) {
+                    std::string_view date_phrase, std::string_view reading_name) {
   PaintBanner(console);
   PaintCallerSummary(console, lines, time_phrase, date_phrase);
   PaintStatus(console, kLightRedBlinking, " Working");
@@ -111,7 +111,7 @@ void PaintRunScreen(TextConsole& console, const DoorLines& lines, std::string_vi
   console.WriteLine("\xFE File Information:");
   console.WriteLine("");
   console.TabToColumn(10);
-  console.WriteLine("\xFE Reading Sfdoors.Dat");
+  console.WriteLine("\xFE Reading " + std::string(reading_name));
 }
 
 void PaintWritingLine(TextConsole& console) {

@@ -9,8 +9,9 @@
 
 namespace paxlor {
 
+// `reading_name` is what the file list calls the file read ("Sfdoors.Dat").
 void PaintRunScreen(TextConsole& console, const DoorLines& lines, std::string_view time_phrase,
-                    std::string_view date_phrase);
+                    std::string_view date_phrase, std::string_view reading_name);
 void PaintWritingLine(TextConsole& console);
 void PaintFinalStatus(TextConsole& console);
 

@@ -30,6 +30,7 @@ enum class Step : std::uint32_t {
   kPastEnd = 0x1300'0008,
   kFileNumber = 0x1300'0009,
   kListDirectory = 0x1300'000A,
+  kDropFileName = 0x1300'000B,
   // door file writer
   kOpenDoorFile = 0x1400'0001,
   kTransferDoorFile = 0x1400'0002,

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/ascii_case.h"
+
 namespace paxlor {
 
 namespace {
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 bool NameIs(std::string_view name, std::initializer_list<std::string_view> aliases) {
   for (std::string_view alias : aliases) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "errors/numbered_error.h"
+#include "platform/ascii_case.h"
 
 namespace paxlor {
 
@@ -17,15 +18,6 @@ constexpr std::size_t kMaxComponent = 255;
 constexpr std::size_t kMaxPath = 4095;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  return true;
-}
 
 std::vector<std::string_view> Components(std::string_view path) {
   std::vector<std::string_view> parts;
@@ -155,6 +147,37 @@ std::string ResolveExisting(std::string_view path) {
     directory += '/';
   }
   return directory + ResolveNewest(directory, parts.back());
+}
+
+std::optional<std::string> FindPath(std::string_view path) {
+  const bool absolute = !path.empty() && IsSeparator(path[0]);
+  std::string found = absolute ? "/" : "";
+  const std::vector<std::string_view> parts = Components(path);
+  if (parts.empty()) return std::nullopt;
+  try {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (i > 0) found += '/';
+      found += ResolveDirectory(found, parts[i]);
+      if (!Exists(found)) return std::nullopt;
+    }
+  } catch (const NumberedError&) {
+    return std::nullopt;  // a listing failed: the caller's own lookup tells why
+  }
+  return found;
+}
+
+PathKind KindOf(const std::string& path) {
+  const std::optional<struct stat> st = StatOf(path);
+  if (!st) return PathKind::kMissing;
+  if (S_ISREG(st->st_mode)) return PathKind::kRegular;
+  if (S_ISDIR(st->st_mode)) return PathKind::kDirectory;
+  return PathKind::kOther;
+}
+
+std::string_view LastComponent(std::string_view path) {
+  const std::vector<std::string_view> parts = Components(path);
+  if (parts.empty() || IsSeparator(path.back())) return {};
+  return parts.back();
 }
 
 std::string NameInCurrentDirectory(std::string_view name) { return ResolveDirectory("", name); }

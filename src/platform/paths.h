@@ -2,6 +2,7 @@
 // command tail) to a path on a case-sensitive Linux file system.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,19 @@ void CheckFileName(std::string_view path);
 // exact one, then the first in byte order.  Raises 76 when a directory on
 // the way is missing, 53 when the file is, 67 when no descriptor is left.
 std::string ResolveExisting(std::string_view path);
+
+// The existing file or directory that `path` names, each part matched as
+// ResolveExisting matches a directory (the exact name, else the first
+// match in byte order); nothing when a part is missing or cannot be looked
+// up.  Never raises.
+std::optional<std::string> FindPath(std::string_view path);
+
+enum class PathKind { kMissing, kRegular, kDirectory, kOther };
+// What stands at `path`, links followed.
+PathKind KindOf(const std::string& path);
+
+// The last part of a path, or nothing when the path ends in a separator.
+std::string_view LastComponent(std::string_view path);
 
 // The name under which a file of the current directory is rewritten: an
 // existing file whose name equals `name` when case is ignored, else `name`.

@@ -1,5 +1,7 @@
 #include "run/command_tail.h"
 
+#include "platform/ascii_case.h"
+
 namespace paxlor {
 
 std::string JoinedTail(std::span<const char* const> arguments) {
@@ -17,7 +19,7 @@ std::string CommandText(std::string_view tail) {
   std::string text;
   for (char c : tail.substr(start)) {
     if (c == '\r' || c == '\0') break;
-    text += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    text += AsciiUpper(c);
   }
   return text;
 }

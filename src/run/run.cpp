@@ -5,6 +5,7 @@
 #include "console/screen_layout.h"
 #include "doorfile/door_file.h"
 #include "doorinfo/door_lines.h"
+#include "doorinfo/drop_file.h"
 #include "run/clock_texts.h"
 #include "run/command_tail.h"
 #include "run/error_trap.h"
@@ -23,13 +24,22 @@ int UsagePath(Session& s) {
   return EndOfRun(s, kUsageStatus);
 }
 
-int Convert(Session& s, const std::string& home_path) {
+// The door information: from the drop file the tail names, else from
+// SFDOORS.DAT in the home directory.
+DropFileReading ReadDoorInformation(Session& s, std::string_view command_text, DoorLines& lines) {
+  const TailTarget target = ReadTail(command_text);
+  if (target.names_file) return ReadDropFile(target.path, s.files, lines);
+  ReadDoorLines(HomePath(target.path), s.files, lines);
+  return HomeReading(lines);
+}
+
+int Convert(Session& s, std::string_view command_text) {
   s.console.ClearScreen();
   const std::string date_phrase = DatePhrase(DateText(s.clock.Now()));
   const std::string time_phrase = TimePhrase(TimeText(s.clock.Now()));
   DoorLines lines;
-  ReadDoorLines(home_path, s.files, lines);
-  PaintRunScreen(s.console, lines, time_phrase, date_phrase);
+  const DropFileReading reading = ReadDoorInformation(s, command_text, lines);
+  PaintRunScreen(s.console, lines, time_phrase, date_phrase, reading.reading_name);
   s.console.Present();
   CountPause();
   PaintWritingLine(s.console);
@@ -45,7 +55,7 @@ int Steps(Session& s, std::span<const char* const> arguments) {
   // An option this program does not know is a mistake in the door script,
   // not a home path: a home path that starts with "-" is given as "./-".
   if (command_text.empty() || command_text.front() == '-') return UsagePath(s);
-  return Convert(s, HomePath(command_text));
+  return Convert(s, command_text);
 }
 
 }  // namespace

@@ -1,0 +1,349 @@
+// The drop files of BBS packages: each format's lines into the door
+// information entries, and the files real writers leave, converted by the
+// real binary.
+#include "doorinfo/drop_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "support/files.h"
+#include "support/process.h"
+#include "support/pty_screen.h"
+#include "support/raises.h"
+
+namespace paxlor {
+namespace {
+
+using test::ErrorOf;
+using test::ReadFile;
+using test::RunRedirected;
+using test::WriteFile;
+
+// Lines 1 to `count`, each "LINE n", with `set` put in place.
+std::vector<std::string> Lines(int count, const std::vector<std::pair<int, std::string>>& set) {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= count; ++n) lines.push_back("LINE " + std::to_string(n));
+  for (const auto& [n, text] : set) lines[static_cast<std::size_t>(n - 1)] = text;
+  return lines;
+}
+
+// The entries a format fills: name, baud, port, minutes, ANSI, security.
+struct Entries {
+  std::string name, baud, port, minutes, ansi, security;
+  friend bool operator==(const Entries&, const Entries&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Entries& e) {
+  return out << '"' << e.name << "\" baud \"" << e.baud << "\" port \"" << e.port << "\" minutes \"" << e.minutes
+             << "\" ansi " << e.ansi << " security \"" << e.security << '"';
+}
+
+Entries Fill(DropFormat format, const std::vector<std::string>& lines, bool* local = nullptr) {
+  DoorLines door_lines;
+  const DropFileReading reading = FillDoorLines(format, lines, door_lines);
+  if (local != nullptr) *local = reading.local;
+  return {door_lines.entry(2), door_lines.entry(5),  door_lines.entry(6),
+          door_lines.entry(7), door_lines.entry(10), door_lines.entry(11)};
+}
+
+TEST(DropFileTest, TheFormatIsToldByTheNameInAnyCase) {
+  const std::vector<std::pair<std::string, std::optional<DropFormat>>> cases = {
+      {"SFDOORS.DAT", DropFormat::kSfdoorsDat},  {"sfdoors.dat", DropFormat::kSfdoorsDat},
+      {"DOOR.SYS", DropFormat::kDoorSys},        {"Door.Sys", DropFormat::kDoorSys},
+      {"door32.sys", DropFormat::kDoor32Sys},    {"DORINFO1.DEF", DropFormat::kDorinfoDef},
+      {"dorinfo0.def", DropFormat::kDorinfoDef}, {"DORINFOZ.DEF", DropFormat::kDorinfoDef},
+      {"dorinfob.def", DropFormat::kDorinfoDef}, {"CHAIN.TXT", DropFormat::kChainTxt},
+      {"callinfo.bbs", DropFormat::kCallinfoBbs}, {"DORINFO.DEF", std::nullopt},
+      {"DORINFO10.DEF", std::nullopt},           {"DORINFO_.DEF", std::nullopt},
+      {"DOOR.SYS.BAK", std::nullopt},            {"PCBOARD.SYS", std::nullopt},
+      {"DOORFILE.SR", std::nullopt},             {"", std::nullopt},
+  };
+  for (const auto& [name, format] : cases) EXPECT_EQ(FormatOfName(name), format) << name;
+}
+
+// Which callers each format counts as local, and what a local caller gets.
+TEST(DropFileTest, LocalMarkers) {
+  struct Case {
+    std::string name;
+    DropFormat format;
+    std::vector<std::pair<int, std::string>> set;
+    bool local;
+    std::string baud, port;
+  };
+  const std::vector<Case> cases = {
+      {"DOOR.SYS COM0:", DropFormat::kDoorSys, {{1, "COM0:"}, {2, "38400"}}, true, "0", "0"},
+      {"DOOR.SYS COM0", DropFormat::kDoorSys, {{1, "COM0"}, {2, "38400"}}, true, "0", "0"},
+      {"DOOR.SYS COM0:STDIO", DropFormat::kDoorSys, {{1, "COM0:STDIO"}, {2, "38400"}}, true, "0", "0"},
+      {"DOOR.SYS com0:socket5", DropFormat::kDoorSys, {{1, "com0:SOCKET5"}, {2, "9600"}}, true, "0", "0"},
+      {"DOOR.SYS COM1:", DropFormat::kDoorSys, {{1, "COM1:"}, {2, "38400"}}, false, "38400", "1"},
+      {"DOOR.SYS COM2HANDLE7", DropFormat::kDoorSys, {{1, "COM2HANDLE7"}, {2, "38400"}}, false, "38400", "2"},
+      {"DOOR.SYS no COM", DropFormat::kDoorSys, {{1, "SOCKET"}, {2, "38400"}}, false, "38400", "SOCKET"},
+      {"DOOR32.SYS comm type 0", DropFormat::kDoor32Sys, {{1, "0"}, {3, "38400"}}, true, "0", "0"},
+      {"DOOR32.SYS telnet", DropFormat::kDoor32Sys, {{1, "2"}, {3, "115200"}}, false, "115200", "1"},
+      {"DOOR32.SYS no rate", DropFormat::kDoor32Sys, {{1, "2"}, {3, "0"}}, false, "38400", "1"},
+      {"DOOR32.SYS empty rate", DropFormat::kDoor32Sys, {{1, "1"}, {3, ""}}, false, "38400", "1"},
+      {"DORINFO COM0", DropFormat::kDorinfoDef, {{4, "COM0"}, {5, "38400 BAUD,N,8,1"}}, true, "0", "0"},
+      {"DORINFO 0 BAUD", DropFormat::kDorinfoDef, {{4, "COM1"}, {5, "0 BAUD,N,8,1"}}, true, "0", "1"},
+      {"DORINFO remote", DropFormat::kDorinfoDef, {{4, "COM2"}, {5, "38400 BAUD,N,8,1"}}, false, "38400", "2"},
+      {"DORINFO no number", DropFormat::kDorinfoDef, {{4, "COM1"}, {5, "BAUD"}}, false, "BAUD", "1"},
+      {"CHAIN.TXT KB", DropFormat::kChainTxt, {{15, "1"}, {20, "KB"}, {21, "1"}}, true, "0", "1"},
+      {"CHAIN.TXT local", DropFormat::kChainTxt, {{15, "0"}, {20, "38400"}, {21, "1"}}, true, "0", "1"},
+      {"CHAIN.TXT remote", DropFormat::kChainTxt, {{15, "1"}, {20, "38400"}, {21, "2"}}, false, "38400", "2"},
+      {"CALLINFO code 5", DropFormat::kCallinfoBbs, {{2, "5"}, {28, "REMOTE"}, {29, "COM1"}}, true, "0", "1"},
+      {"CALLINFO LOCAL", DropFormat::kCallinfoBbs, {{2, "6"}, {28, "LOCAL"}, {29, "COM1"}}, true, "0", "1"},
+      {"CALLINFO 300", DropFormat::kCallinfoBbs, {{2, "1"}, {28, "REMOTE"}, {29, "COM2"}}, false, "300", "2"},
+      {"CALLINFO 1200", DropFormat::kCallinfoBbs, {{2, "2"}, {29, "3"}}, false, "1200", "3"},
+      {"CALLINFO 2400", DropFormat::kCallinfoBbs, {{2, "0"}, {29, "COM1"}}, false, "2400", "1"},
+      {"CALLINFO 9600", DropFormat::kCallinfoBbs, {{2, "3"}, {29, "COM1"}}, false, "9600", "1"},
+      {"CALLINFO 19200", DropFormat::kCallinfoBbs, {{2, "4"}, {29, "COM1"}}, false, "19200", "1"},
+      {"CALLINFO 38400", DropFormat::kCallinfoBbs, {{2, "6"}, {29, "COM1"}}, false, "38400", "1"},
+      {"CALLINFO other rate", DropFormat::kCallinfoBbs, {{2, "7"}, {29, "COM1"}, {31, "115200"}}, false, "115200",
+       "1"},
+      {"CALLINFO unknown code", DropFormat::kCallinfoBbs, {{2, "9"}, {29, "COM1"}}, false, "9", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool local = false;
+    const Entries e = Fill(c.format, Lines(31, c.set), &local);
+    EXPECT_EQ(local, c.local);
+    EXPECT_EQ(e.baud, c.baud);
+    EXPECT_EQ(e.port, c.port);
+  }
+}
+
+TEST(DropFileTest, EachFormatTakesItsOwnLines) {
+  struct Case {
+    std::string name;
+    DropFormat format;
+    std::vector<std::pair<int, std::string>> set;
+    Entries expected;
+  };
+  const std::vector<Case> cases = {
+      {"DOOR.SYS",
+       DropFormat::kDoorSys,
+       {{1, "COM1:"}, {2, "19200"}, {10, " Jane  Doe "}, {15, "50"}, {19, "45"}, {20, "gr"}},
+       {" Jane  Doe ", "19200", "1", "45", "TRUE", "50"}},
+      {"DOOR.SYS RIP", DropFormat::kDoorSys, {{1, "COM1:"}, {20, "RIP"}}, {"LINE 10", "LINE 2", "1", "LINE 19", "TRUE", "LINE 15"}},
+      {"DOOR.SYS NG", DropFormat::kDoorSys, {{1, "COM1:"}, {20, "NG"}}, {"LINE 10", "LINE 2", "1", "LINE 19", "FALSE", "LINE 15"}},
+      {"DOOR32.SYS",
+       DropFormat::kDoor32Sys,
+       {{1, "2"}, {3, "57600"}, {6, "Real Name"}, {7, "handle"}, {8, "30"}, {9, "546"}, {10, "4"}},
+       {"handle", "57600", "1", "546", "TRUE", "30"}},
+      {"DOOR32.SYS ASCII", DropFormat::kDoor32Sys, {{1, "2"}, {3, "1"}, {10, "0"}}, {"LINE 7", "1", "1", "LINE 9", "FALSE", "LINE 8"}},
+      {"DORINFO",
+       DropFormat::kDorinfoDef,
+       {{4, "COM1"}, {5, "38400 BAUD,N,8,1"}, {7, "JANE"}, {8, "DOE"}, {10, "2"}, {11, "100"}, {12, "60"}},
+       {"JANE DOE", "38400", "1", "60", "TRUE", "100"}},
+      {"DORINFO empty last name",
+       DropFormat::kDorinfoDef,
+       {{4, "COM1"}, {5, "2400"}, {7, "SYSOP"}, {8, ""}, {10, "0"}},
+       {"SYSOP", "2400", "1", "LINE 12", "FALSE", "LINE 11"}},
+      {"DORINFO blanks kept", DropFormat::kDorinfoDef, {{4, "COM1"}, {5, "1"}, {7, ""}, {8, " x"}},
+       {"  x", "1", "1", "LINE 12", "TRUE", "LINE 11"}},
+      {"CHAIN.TXT",
+       DropFormat::kChainTxt,
+       {{2, "JCALLER"}, {11, "50"}, {14, "1"}, {15, "1"}, {16, "    2700.00"}, {20, "38400"}, {21, "1"}},
+       {"JCALLER", "38400", "1", "45", "TRUE", "50"}},
+      {"CALLINFO.BBS",
+       DropFormat::kCallinfoBbs,
+       {{1, "Jane Doe"}, {2, "6"}, {4, "50"}, {5, "45"}, {6, "COLOR"}, {28, "REMOTE"}, {29, "COM2"}},
+       {"Jane Doe", "38400", "2", "45", "TRUE", "50"}},
+      {"CALLINFO.BBS MONO", DropFormat::kCallinfoBbs, {{2, "6"}, {6, "MONO"}, {29, "COM1"}},
+       {"LINE 1", "38400", "1", "LINE 5", "FALSE", "LINE 4"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Fill(c.format, Lines(31, c.set)), c.expected) << c.name;
+}
+
+TEST(DropFileTest, ChainTxtSecondsBecomeWholeMinutes) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"    2700.00", "45"}, {"2700", "45"},   {"2759.99", "45"},   {"59", "0"},   {"0.00", "0"},
+      {"60.", "1"},        {"00120", "2"},   {"3600000000000000000000060", "60000000000000000000001"},
+      {"", ""},            {"  ", "  "},     {"abc", "abc"},      {"27 00", "27 00"},
+      {"-60", "-60"},      {"60.5x", "60.5x"}, {"2700.00 ", "2700.00 "}, {".50", ".50"},
+  };
+  for (const auto& [seconds, minutes] : cases)
+    EXPECT_EQ(Fill(DropFormat::kChainTxt, Lines(21, {{15, "1"}, {16, seconds}})).minutes, minutes) << seconds;
+}
+
+// Each format reads up to its last line: a file one line shorter ends in
+// 62, one that stops there is whole.
+TEST(DropFileTest, AFileOneLineShortIsInputPastEnd) {
+  struct Case {
+    DropFormat format;
+    std::vector<std::pair<int, std::string>> set;
+    int last;
+  };
+  const std::vector<Case> cases = {
+      {DropFormat::kSfdoorsDat, {}, 32}, {DropFormat::kDoorSys, {}, 20},
+      {DropFormat::kDoor32Sys, {}, 10},  {DropFormat::kDorinfoDef, {}, 12},
+      {DropFormat::kChainTxt, {}, 21},   {DropFormat::kCallinfoBbs, {{2, "6"}}, 29},
+      {DropFormat::kCallinfoBbs, {{2, "7"}}, 31},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    for (int count : {c.last - 1, c.last}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(c.format)) + " with " + std::to_string(count) + " lines");
+      std::string bytes;
+      for (const std::string& line : Lines(count, c.set)) bytes += line + "\r\n";
+      WriteFile(dir / "f", bytes);
+      FileTable files;
+      files.OpenForReading(FileTable::kDoorInfo, dir / "f");
+      DoorLines lines;
+      EXPECT_EQ(ErrorOf([&] { ReadOpenDropFile(c.format, files, lines); }), count < c.last ? 62 : 0);
+    }
+  }
+}
+
+// The files BBS packages write, byte for byte as their code writes them,
+// converted by a whole run of the real binary.
+struct WriterCase {
+  std::string fixture;  // a folder of tests/dropfiles holding the one file
+  std::string file;
+  std::string reading;  // what the screen calls it
+  std::string drop_file;
+};
+
+std::string Drop(const std::string& name, bool ansi, const std::string& baud, const std::string& port,
+                 const std::string& minutes) {
+  const bool local = baud == "0";
+  return name + "\r\n" + (ansi ? "1" : "0") + "\r\n1\r\n24\r\n" + baud + "\r\n" + (local ? "0" : port) + "\r\n" +
+         minutes + "\r\n";
+}
+
+const std::vector<WriterCase> kWriters = {
+    {"synchronet-sfdoors-dat", "SFDOORS.DAT", "Sfdoors.Dat", Drop("jcaller", true, "38400", "1", "45")},
+    {"synchronet-door-sys-remote", "DOOR.SYS", "Door.Sys", Drop("Jane Caller", true, "38400", "1", "45")},
+    {"synchronet-door-sys-local-dos", "DOOR.SYS", "Door.Sys", Drop("Jane Caller", true, "0", "0", "45")},
+    {"synchronet-door-sys-31", "DOOR.SYS", "Door.Sys", Drop("Jane Caller", true, "38400", "1", "45")},
+    // Every stdio door gets comm type 0, which this format calls local.
+    {"synchronet-door32-sys", "DOOR32.SYS", "Door32.Sys", Drop("jcaller", true, "0", "0", "45")},
+    {"synchronet-dorinfo-def", "DORINFO3.DEF", "Dorinfo3.Def", Drop("JCALLER", true, "38400", "1", "45")},
+    {"synchronet-dorinfo-def-local", "dorinfo1.def", "Dorinfo1.Def", Drop("JANE CALLER", true, "0", "0", "45")},
+    {"synchronet-chain-txt", "CHAIN.TXT", "Chain.Txt", Drop("JCALLER", true, "38400", "1", "45")},
+    {"synchronet-callinfo-bbs", "CALLINFO.BBS", "Callinfo.Bbs", Drop("jcaller", true, "38400", "1", "45")},
+    {"synchronet-callinfo-bbs-other-rate", "CALLINFO.BBS", "Callinfo.Bbs",
+     Drop("jcaller", true, "115200", "1", "45")},
+    {"synchronet-callinfo-bbs-local", "callinfo.bbs", "Callinfo.Bbs", Drop("jcaller", true, "0", "0", "45")},
+    {"enigma-door-sys", "DOOR.SYS", "Door.Sys", Drop("Jane Q Caller", true, "57600", "1", "256")},
+    {"enigma-door32-sys", "door32.sys", "Door32.Sys", Drop("jcaller", true, "115200", "1", "546")},
+    {"enigma-dorinfo-def", "DORINFO2.DEF", "Dorinfo2.Def", Drop("jcaller jcaller", true, "57600", "1", "546")},
+    {"wwiv-chain-txt", "chain.txt", "Chain.Txt", Drop("JCALLER", true, "38400", "1", "45")},
+    {"wwiv-chain-txt-local", "chain.txt", "Chain.Txt", Drop("JCALLER", true, "0", "0", "45")},
+    {"wwiv-door-sys", "door.sys", "Door.Sys", Drop("Jane Q Caller", true, "38400", "1", "44")},
+    // Comm type 0 for a telnet caller, and seconds where minutes belong.
+    {"wwiv-door32-sys", "door32.sys", "Door32.Sys", Drop("JCALLER", true, "0", "0", "2640")},
+    {"wwiv-dorinfo-def", "dorinfo1.def", "Dorinfo1.Def", Drop("JCALLER", true, "38400", "1", "44")},
+    {"wwiv-callinfo-bbs", "callinfo.bbs", "Callinfo.Bbs", Drop("Jane Q Caller", true, "9600", "1", "44")},
+    {"mystic-door32-sys", "door32.sys", "Door32.Sys", Drop("jcaller", true, "38400", "1", "45")},
+    {"mystic-door32-sys-local", "door32.sys", "Door32.Sys", Drop("jcaller", true, "0", "0", "45")},
+    {"mystic-dorinfo-def", "DORINFO1.DEF", "Dorinfo1.Def", Drop("jcaller", true, "38400", "1", "45")},
+    {"mystic-door-sys-local", "DOOR.SYS", "Door.Sys", Drop("Jane Q Caller", true, "0", "0", "45")},
+    {"mystic-chain-txt", "CHAIN.TXT", "Chain.Txt", Drop("jcaller", true, "38400", "1", "45")},
+    {"mbse-door-sys", "DOOR.SYS", "Door.Sys", Drop("JANE CALLER", true, "0", "0", "45")},
+    {"mbse-door-sys-comm-port", "DOOR.SYS", "Door.Sys", Drop("JANE CALLER", true, "38400", "1", "45")},
+    {"mbse-door32-sys", "DOOR32.SYS", "Door32.Sys", Drop("jcaller", true, "0", "0", "45")},
+    {"mbse-dorinfo-def", "DORINFO1.DEF", "Dorinfo1.Def", Drop("JANE CALLER", true, "0", "0", "45")},
+    {"envy-door-sys", "door.sys", "Door.Sys", Drop("Jane Q Caller", true, "38400", "1", "255")},
+    {"envy-door32-sys", "door32.sys", "Door32.Sys", Drop("jcaller", true, "0", "0", "255")},
+    {"envy-dorinfo-def", "dorinfo1.def", "Dorinfo1.Def", Drop("Jane Q Caller", true, "115200", "1", "15300")},
+    {"envy-chain-txt", "chain.txt", "Chain.Txt", Drop("jcaller", true, "115200", "1", "255")},
+    {"icy-board-sfdoors-dat", "SFDOORS.DAT", "Sfdoors.Dat", Drop("Jane Caller", true, "57600", "1", "45")},
+    {"icy-board-door32-sys", "door32.sys", "Door32.Sys", Drop("jcaller", true, "0", "0", "45")},
+    {"icy-board-callinfo-bbs", "CALLINFO.BBS", "Callinfo.Bbs", Drop("Jane Caller", true, "0", "0", "45")},
+    // 51 lines: the DTE line is missing, so every later line is one off.
+    {"icy-board-door-sys", "DOOR.SYS", "Door.Sys", Drop("Springfield", false, "57600", "1", "GR")},
+    // A blank line after line 5 moves the rest down by one.
+    {"icy-board-dorinfo-def", "DORINFO1.DEF", "Dorinfo1.Def", Drop("0 Jane", true, "57600", "1", "Springfield")},
+};
+
+TEST(DropFileTest, RealWritersFilesConvert) {
+  test::TempDir node;
+  for (const WriterCase& c : kWriters) {
+    SCOPED_TRACE(c.fixture);
+    const std::string file = std::string(PAXLOR_DROPFILES) + "/" + c.fixture + "/" + c.file;
+    ASSERT_TRUE(test::Exists(file));
+    const test::ProcessResult run = RunRedirected({file}, node.path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ReadFile(node / "DOORFILE.SR"), c.drop_file);
+    EXPECT_NE(run.output.find("\xFE Reading " + c.reading + "\r\n"), std::string::npos) << run.output;
+  }
+  EXPECT_FALSE(test::Exists(node / "PAXLOR.ERR"));
+}
+
+// The file form in a terminal: row 17 names the file read.
+TEST(DropFileTest, TheScreenNamesTheFileRead) {
+  test::TempDir root;
+  mkdir((root / "node").c_str(), 0755);
+  test::PtyOptions options;
+  options.arguments = {std::string(PAXLOR_DROPFILES) + "/enigma-door32-sys/door32.sys"};
+  options.directory = root / "node";
+  const test::PtyResult run = test::RunInPty(options);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.Row(11), std::string(9, ' ') + "■ jcaller Into Door With 546 Minutes Remaining,");
+  EXPECT_EQ(run.Row(13), std::string(9, ' ') + "■ Security level: 30    ■ Baud Rate: 115200  ■ Comm port: 1");
+  EXPECT_EQ(run.Row(17), std::string(9, ' ') + "■ Reading Door32.Sys");
+  EXPECT_EQ(run.At(17, 10).foreground, run.At(19, 10).foreground) << "the colour of the other file lines";
+  EXPECT_EQ(ReadFile(root / "node/DOORFILE.SR"), "jcaller\r\n1\r\n1\r\n24\r\n115200\r\n1\r\n546\r\n");
+}
+
+// A tail that names a drop file but fails: logged, shown, told, and the
+// drop file of the previous caller left as it was.
+struct FailingTail {
+  std::string name;
+  std::string tail;  // relative to the scratch folder
+  int error;
+};
+
+class FailingTailTest : public ::testing::TestWithParam<FailingTail> {};
+
+TEST_P(FailingTailTest, IsLoggedAndLeavesTheDropFile) {
+  test::TempDir root;
+  mkdir((root / "node").c_str(), 0755);
+  mkdir((root / "drop").c_str(), 0755);
+  mkdir((root / "drop/DOOR.SYS").c_str(), 0755);
+  mkfifo((root / "drop/CHAIN.TXT").c_str(), 0644);
+  WriteFile(root / "drop/notes.txt", "1\r\n");
+  WriteFile(root / "drop/door32.sys", "2\r\n-1\r\n38400\r\nBBS\r\n1\r\nJane\r\njane\r\n10\r\n");
+  WriteFile(root / "node/DOORFILE.SR", "previous caller\r\n");
+  WriteFile(root / "node/doorfile.sr", "previous caller\r\n");
+  const test::ProcessResult run = RunRedirected({root / GetParam().tail}, root / "node");
+  EXPECT_EQ(run.status, GetParam().error) << run.output;
+  const std::string log = ReadFile(root / "node/PAXLOR.ERR");
+  EXPECT_EQ(log.rfind("Error Number " + std::to_string(GetParam().error) + "  Occurred At ", 0), 0u) << log;
+  EXPECT_EQ(ReadFile(root / "node/DOORFILE.SR"), "previous caller\r\n");
+  EXPECT_EQ(ReadFile(root / "node/doorfile.sr"), "previous caller\r\n");
+  EXPECT_LT(run.seconds, 10.0) << "a FIFO is never waited on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, FailingTailTest,
+                         ::testing::Values(FailingTail{"missing_file", "drop/DORINFO1.DEF", 53},
+                                           FailingTail{"missing_directory", "nodrop/door.sys", 76},
+                                           FailingTail{"other_name", "drop/notes.txt", 64},
+                                           FailingTail{"short_file", "drop/door32.sys", 62},
+                                           FailingTail{"directory", "drop/door.sys", 75},
+                                           FailingTail{"fifo", "drop/chain.txt", 75}),
+                         [](const auto& info) { return info.param.name; });
+
+// Of several spellings of the named file the newest is read; every part
+// of the tail may be in any case.
+TEST(DropFileTest, TheNewestSpellingIsRead) {
+  test::TempDir root;
+  mkdir((root / "node").c_str(), 0755);
+  mkdir((root / "Drop").c_str(), 0755);
+  const std::string older = "2\r\n-1\r\n38400\r\nBBS\r\n1\r\nOld\r\nold\r\n10\r\n45\r\n1\r\n";
+  const std::string newer = "2\r\n-1\r\n38400\r\nBBS\r\n1\r\nNew\r\nnew\r\n10\r\n45\r\n1\r\n";
+  WriteFile(root / "Drop/DOOR32.SYS", older);
+  WriteFile(root / "Drop/door32.sys", newer);
+  const timespec past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+  utimensat(AT_FDCWD, (root / "Drop/DOOR32.SYS").c_str(), past, 0);
+  const test::ProcessResult run = RunRedirected({root / "DROP\\DOOR32.SYS"}, root / "node");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadFile(root / "node/DOORFILE.SR"), "new\r\n1\r\n1\r\n24\r\n38400\r\n1\r\n45\r\n");
+}
+
+}  // namespace
+}  // namespace paxlor
