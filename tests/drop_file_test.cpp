@@ -38,8 +38,8 @@ struct Entries {
 };
 
 std::ostream& operator<<(std::ostream& out, const Entries& e) {
-  return out << '"' << e.name << "\" baud \"" << e.baud << "\" port \"" << e.port << "\" minutes \"" << e.minutes
-             << "\" ansi " << e.ansi << " security \"" << e.security << '"';
+  return out << '"' << e.name << "\" baud \"" << e.baud << "\" port \"" << e.port << "\" minutes \""
+             << e.minutes << "\" ansi " << e.ansi << " security \"" << e.security << '"';
 }
 
 Entries Fill(DropFormat format, const std::vector<std::string>& lines, bool* local = nullptr) {
@@ -52,15 +52,24 @@ Entries Fill(DropFormat format, const std::vector<std::string>& lines, bool* loc
 
 TEST(DropFileTest, TheFormatIsToldByTheNameInAnyCase) {
   const std::vector<std::pair<std::string, std::optional<DropFormat>>> cases = {
-      {"SFDOORS.DAT", DropFormat::kSfdoorsDat},  {"sfdoors.dat", DropFormat::kSfdoorsDat},
-      {"DOOR.SYS", DropFormat::kDoorSys},        {"Door.Sys", DropFormat::kDoorSys},
-      {"door32.sys", DropFormat::kDoor32Sys},    {"DORINFO1.DEF", DropFormat::kDorinfoDef},
-      {"dorinfo0.def", DropFormat::kDorinfoDef}, {"DORINFOZ.DEF", DropFormat::kDorinfoDef},
-      {"dorinfob.def", DropFormat::kDorinfoDef}, {"CHAIN.TXT", DropFormat::kChainTxt},
-      {"callinfo.bbs", DropFormat::kCallinfoBbs}, {"DORINFO.DEF", std::nullopt},
-      {"DORINFO10.DEF", std::nullopt},           {"DORINFO_.DEF", std::nullopt},
-      {"DOOR.SYS.BAK", std::nullopt},            {"PCBOARD.SYS", std::nullopt},
-      {"DOORFILE.SR", std::nullopt},             {"", std::nullopt},
+      {"SFDOORS.DAT", DropFormat::kSfdoorsDat},
+      {"sfdoors.dat", DropFormat::kSfdoorsDat},
+      {"DOOR.SYS", DropFormat::kDoorSys},
+      {"Door.Sys", DropFormat::kDoorSys},
+      {"door32.sys", DropFormat::kDoor32Sys},
+      {"DORINFO1.DEF", DropFormat::kDorinfoDef},
+      {"dorinfo0.def", DropFormat::kDorinfoDef},
+      {"DORINFOZ.DEF", DropFormat::kDorinfoDef},
+      {"dorinfob.def", DropFormat::kDorinfoDef},
+      {"CHAIN.TXT", DropFormat::kChainTxt},
+      {"callinfo.bbs", DropFormat::kCallinfoBbs},
+      {"DORINFO.DEF", std::nullopt},
+      {"DORINFO10.DEF", std::nullopt},
+      {"DORINFO_.DEF", std::nullopt},
+      {"DOOR.SYS.BAK", std::nullopt},
+      {"PCBOARD.SYS", std::nullopt},
+      {"DOORFILE.SR", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& [name, format] : cases) EXPECT_EQ(FormatOfName(name), format) << name;
 }
@@ -88,7 +97,12 @@ TEST(DropFileTest, LocalMarkers) {
       {"DOOR32.SYS empty rate", DropFormat::kDoor32Sys, {{1, "1"}, {3, ""}}, false, "38400", "1"},
       {"DORINFO COM0", DropFormat::kDorinfoDef, {{4, "COM0"}, {5, "38400 BAUD,N,8,1"}}, true, "0", "0"},
       {"DORINFO 0 BAUD", DropFormat::kDorinfoDef, {{4, "COM1"}, {5, "0 BAUD,N,8,1"}}, true, "0", "1"},
-      {"DORINFO remote", DropFormat::kDorinfoDef, {{4, "COM2"}, {5, "38400 BAUD,N,8,1"}}, false, "38400", "2"},
+      {"DORINFO remote",
+       DropFormat::kDorinfoDef,
+       {{4, "COM2"}, {5, "38400 BAUD,N,8,1"}},
+       false,
+       "38400",
+       "2"},
       {"DORINFO no number", DropFormat::kDorinfoDef, {{4, "COM1"}, {5, "BAUD"}}, false, "BAUD", "1"},
       {"CHAIN.TXT KB", DropFormat::kChainTxt, {{15, "1"}, {20, "KB"}, {21, "1"}}, true, "0", "1"},
       {"CHAIN.TXT local", DropFormat::kChainTxt, {{15, "0"}, {20, "38400"}, {21, "1"}}, true, "0", "1"},
@@ -101,7 +115,11 @@ TEST(DropFileTest, LocalMarkers) {
       {"CALLINFO 9600", DropFormat::kCallinfoBbs, {{2, "3"}, {29, "COM1"}}, false, "9600", "1"},
       {"CALLINFO 19200", DropFormat::kCallinfoBbs, {{2, "4"}, {29, "COM1"}}, false, "19200", "1"},
       {"CALLINFO 38400", DropFormat::kCallinfoBbs, {{2, "6"}, {29, "COM1"}}, false, "38400", "1"},
-      {"CALLINFO other rate", DropFormat::kCallinfoBbs, {{2, "7"}, {29, "COM1"}, {31, "115200"}}, false, "115200",
+      {"CALLINFO other rate",
+       DropFormat::kCallinfoBbs,
+       {{2, "7"}, {29, "COM1"}, {31, "115200"}},
+       false,
+       "115200",
        "1"},
       {"CALLINFO unknown code", DropFormat::kCallinfoBbs, {{2, "9"}, {29, "COM1"}}, false, "9", "1"},
   };
@@ -127,13 +145,22 @@ TEST(DropFileTest, EachFormatTakesItsOwnLines) {
        DropFormat::kDoorSys,
        {{1, "COM1:"}, {2, "19200"}, {10, " Jane  Doe "}, {15, "50"}, {19, "45"}, {20, "gr"}},
        {" Jane  Doe ", "19200", "1", "45", "TRUE", "50"}},
-      {"DOOR.SYS RIP", DropFormat::kDoorSys, {{1, "COM1:"}, {20, "RIP"}}, {"LINE 10", "LINE 2", "1", "LINE 19", "TRUE", "LINE 15"}},
-      {"DOOR.SYS NG", DropFormat::kDoorSys, {{1, "COM1:"}, {20, "NG"}}, {"LINE 10", "LINE 2", "1", "LINE 19", "FALSE", "LINE 15"}},
+      {"DOOR.SYS RIP",
+       DropFormat::kDoorSys,
+       {{1, "COM1:"}, {20, "RIP"}},
+       {"LINE 10", "LINE 2", "1", "LINE 19", "TRUE", "LINE 15"}},
+      {"DOOR.SYS NG",
+       DropFormat::kDoorSys,
+       {{1, "COM1:"}, {20, "NG"}},
+       {"LINE 10", "LINE 2", "1", "LINE 19", "FALSE", "LINE 15"}},
       {"DOOR32.SYS",
        DropFormat::kDoor32Sys,
        {{1, "2"}, {3, "57600"}, {6, "Real Name"}, {7, "handle"}, {8, "30"}, {9, "546"}, {10, "4"}},
        {"handle", "57600", "1", "546", "TRUE", "30"}},
-      {"DOOR32.SYS ASCII", DropFormat::kDoor32Sys, {{1, "2"}, {3, "1"}, {10, "0"}}, {"LINE 7", "1", "1", "LINE 9", "FALSE", "LINE 8"}},
+      {"DOOR32.SYS ASCII",
+       DropFormat::kDoor32Sys,
+       {{1, "2"}, {3, "1"}, {10, "0"}},
+       {"LINE 7", "1", "1", "LINE 9", "FALSE", "LINE 8"}},
       {"DORINFO",
        DropFormat::kDorinfoDef,
        {{4, "COM1"}, {5, "38400 BAUD,N,8,1"}, {7, "JANE"}, {8, "DOE"}, {10, "2"}, {11, "100"}, {12, "60"}},
@@ -142,7 +169,9 @@ TEST(DropFileTest, EachFormatTakesItsOwnLines) {
        DropFormat::kDorinfoDef,
        {{4, "COM1"}, {5, "2400"}, {7, "SYSOP"}, {8, ""}, {10, "0"}},
        {"SYSOP", "2400", "1", "LINE 12", "FALSE", "LINE 11"}},
-      {"DORINFO blanks kept", DropFormat::kDorinfoDef, {{4, "COM1"}, {5, "1"}, {7, ""}, {8, " x"}},
+      {"DORINFO blanks kept",
+       DropFormat::kDorinfoDef,
+       {{4, "COM1"}, {5, "1"}, {7, ""}, {8, " x"}},
        {"  x", "1", "1", "LINE 12", "TRUE", "LINE 11"}},
       {"CHAIN.TXT",
        DropFormat::kChainTxt,
@@ -152,7 +181,9 @@ TEST(DropFileTest, EachFormatTakesItsOwnLines) {
        DropFormat::kCallinfoBbs,
        {{1, "Jane Doe"}, {2, "6"}, {4, "50"}, {5, "45"}, {6, "COLOR"}, {28, "REMOTE"}, {29, "COM2"}},
        {"Jane Doe", "38400", "2", "45", "TRUE", "50"}},
-      {"CALLINFO.BBS MONO", DropFormat::kCallinfoBbs, {{2, "6"}, {6, "MONO"}, {29, "COM1"}},
+      {"CALLINFO.BBS MONO",
+       DropFormat::kCallinfoBbs,
+       {{2, "6"}, {6, "MONO"}, {29, "COM1"}},
        {"LINE 1", "38400", "1", "LINE 5", "FALSE", "LINE 4"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Fill(c.format, Lines(31, c.set)), c.expected) << c.name;
@@ -160,10 +191,22 @@ TEST(DropFileTest, EachFormatTakesItsOwnLines) {
 
 TEST(DropFileTest, ChainTxtSecondsBecomeWholeMinutes) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"    2700.00", "45"}, {"2700", "45"},   {"2759.99", "45"},   {"59", "0"},   {"0.00", "0"},
-      {"60.", "1"},        {"00120", "2"},   {"3600000000000000000000060", "60000000000000000000001"},
-      {"", ""},            {"  ", "  "},     {"abc", "abc"},      {"27 00", "27 00"},
-      {"-60", "-60"},      {"60.5x", "60.5x"}, {"2700.00 ", "2700.00 "}, {".50", ".50"},
+      {"    2700.00", "45"},
+      {"2700", "45"},
+      {"2759.99", "45"},
+      {"59", "0"},
+      {"0.00", "0"},
+      {"60.", "1"},
+      {"00120", "2"},
+      {"3600000000000000000000060", "60000000000000000000001"},
+      {"", ""},
+      {"  ", "  "},
+      {"abc", "abc"},
+      {"27 00", "27 00"},
+      {"-60", "-60"},
+      {"60.5x", "60.5x"},
+      {"2700.00 ", "2700.00 "},
+      {".50", ".50"},
   };
   for (const auto& [seconds, minutes] : cases)
     EXPECT_EQ(Fill(DropFormat::kChainTxt, Lines(21, {{15, "1"}, {16, seconds}})).minutes, minutes) << seconds;
@@ -178,9 +221,12 @@ TEST(DropFileTest, AFileOneLineShortIsInputPastEnd) {
     int last;
   };
   const std::vector<Case> cases = {
-      {DropFormat::kSfdoorsDat, {}, 32}, {DropFormat::kDoorSys, {}, 20},
-      {DropFormat::kDoor32Sys, {}, 10},  {DropFormat::kDorinfoDef, {}, 12},
-      {DropFormat::kChainTxt, {}, 21},   {DropFormat::kCallinfoBbs, {{2, "6"}}, 29},
+      {DropFormat::kSfdoorsDat, {}, 32},
+      {DropFormat::kDoorSys, {}, 20},
+      {DropFormat::kDoor32Sys, {}, 10},
+      {DropFormat::kDorinfoDef, {}, 12},
+      {DropFormat::kChainTxt, {}, 21},
+      {DropFormat::kCallinfoBbs, {{2, "6"}}, 29},
       {DropFormat::kCallinfoBbs, {{2, "7"}}, 31},
   };
   test::TempDir dir;
@@ -210,8 +256,8 @@ struct WriterCase {
 std::string Drop(const std::string& name, bool ansi, const std::string& baud, const std::string& port,
                  const std::string& minutes) {
   const bool local = baud == "0";
-  return name + "\r\n" + (ansi ? "1" : "0") + "\r\n1\r\n24\r\n" + baud + "\r\n" + (local ? "0" : port) + "\r\n" +
-         minutes + "\r\n";
+  return name + "\r\n" + (ansi ? "1" : "0") + "\r\n1\r\n24\r\n" + baud + "\r\n" + (local ? "0" : port) +
+         "\r\n" + minutes + "\r\n";
 }
 
 const std::vector<WriterCase> kWriters = {
@@ -222,7 +268,8 @@ const std::vector<WriterCase> kWriters = {
     // Every stdio door gets comm type 0, which this format calls local.
     {"synchronet-door32-sys", "DOOR32.SYS", "Door32.Sys", Drop("jcaller", true, "0", "0", "45")},
     {"synchronet-dorinfo-def", "DORINFO3.DEF", "Dorinfo3.Def", Drop("JCALLER", true, "38400", "1", "45")},
-    {"synchronet-dorinfo-def-local", "dorinfo1.def", "Dorinfo1.Def", Drop("JANE CALLER", true, "0", "0", "45")},
+    {"synchronet-dorinfo-def-local", "dorinfo1.def", "Dorinfo1.Def",
+     Drop("JANE CALLER", true, "0", "0", "45")},
     {"synchronet-chain-txt", "CHAIN.TXT", "Chain.Txt", Drop("JCALLER", true, "38400", "1", "45")},
     {"synchronet-callinfo-bbs", "CALLINFO.BBS", "Callinfo.Bbs", Drop("jcaller", true, "38400", "1", "45")},
     {"synchronet-callinfo-bbs-other-rate", "CALLINFO.BBS", "Callinfo.Bbs",
@@ -230,7 +277,8 @@ const std::vector<WriterCase> kWriters = {
     {"synchronet-callinfo-bbs-local", "callinfo.bbs", "Callinfo.Bbs", Drop("jcaller", true, "0", "0", "45")},
     {"enigma-door-sys", "DOOR.SYS", "Door.Sys", Drop("Jane Q Caller", true, "57600", "1", "256")},
     {"enigma-door32-sys", "door32.sys", "Door32.Sys", Drop("jcaller", true, "115200", "1", "546")},
-    {"enigma-dorinfo-def", "DORINFO2.DEF", "Dorinfo2.Def", Drop("jcaller jcaller", true, "57600", "1", "546")},
+    {"enigma-dorinfo-def", "DORINFO2.DEF", "Dorinfo2.Def",
+     Drop("jcaller jcaller", true, "57600", "1", "546")},
     {"wwiv-chain-txt", "chain.txt", "Chain.Txt", Drop("JCALLER", true, "38400", "1", "45")},
     {"wwiv-chain-txt-local", "chain.txt", "Chain.Txt", Drop("JCALLER", true, "0", "0", "45")},
     {"wwiv-door-sys", "door.sys", "Door.Sys", Drop("Jane Q Caller", true, "38400", "1", "44")},
@@ -257,7 +305,8 @@ const std::vector<WriterCase> kWriters = {
     // 51 lines: the DTE line is missing, so every later line is one off.
     {"icy-board-door-sys", "DOOR.SYS", "Door.Sys", Drop("Springfield", false, "57600", "1", "GR")},
     // A blank line after line 5 moves the rest down by one.
-    {"icy-board-dorinfo-def", "DORINFO1.DEF", "Dorinfo1.Def", Drop("0 Jane", true, "57600", "1", "Springfield")},
+    {"icy-board-dorinfo-def", "DORINFO1.DEF", "Dorinfo1.Def",
+     Drop("0 Jane", true, "57600", "1", "Springfield")},
 };
 
 TEST(DropFileTest, RealWritersFilesConvert) {

@@ -27,7 +27,9 @@ std::string_view LeadingDigits(std::string_view text) {
   return text.substr(0, n);
 }
 
-bool IsZero(std::string_view digits) { return !digits.empty() && digits.find_first_not_of('0') == std::string_view::npos; }
+bool IsZero(std::string_view digits) {
+  return !digits.empty() && digits.find_first_not_of('0') == std::string_view::npos;
+}
 
 bool IsPositiveNumber(std::string_view text) {
   return !text.empty() && LeadingDigits(text).size() == text.size() && !IsZero(text);

@@ -27,10 +27,16 @@ constexpr char kHelp[] =
     "\n"
     "paxlor HOME reads the first 32 lines of the door information file\n"
     "SFDOORS.DAT in the BBS home directory HOME and writes the drop file\n"
-    "DOORFILE.SR for the door game in the current directory.  A failure is\n"
-    "logged to PAXLOR.ERR in the current directory.  Exit status: 0 for a\n"
-    "conversion, 201 without a home directory, the error number (1 to 254)\n"
-    "for a logged error, 255 when even the log could not be written.\n";
+    "DOORFILE.SR for the door game in the current directory.\n"
+    "\n"
+    "paxlor FILE reads the drop file FILE that the BBS wrote instead:\n"
+    "DOOR.SYS, DOOR32.SYS, DORINFOn.DEF, CHAIN.TXT, CALLINFO.BBS or\n"
+    "SFDOORS.DAT, told by its name in any letter case.\n"
+    "\n"
+    "A failure is logged to PAXLOR.ERR in the current directory.  Exit\n"
+    "status: 0 for a conversion, 201 without a path, the error number (1 to\n"
+    "254) for a logged error, 255 when even the log could not be written.\n"
+    "See paxlor(1) and paxlor(5).\n";
 
 int ConversionRun(std::span<const char* const> arguments) {
   StdoutOutput standard_output;
