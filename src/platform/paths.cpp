@@ -139,6 +139,13 @@ std::string ResolveExisting(std::string_view path) {
   std::string directory = absolute ? "/" : "";
   const std::vector<std::string_view> parts = Components(path);
   if (parts.empty()) Raise(53, Step::kResolvePath);
+  // A path whose directories all exist as written resolves to itself, part
+  // by part: one stat tells.
+  std::string as_written = directory;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) as_written.append(parts[i]).append("/");
+  struct stat written {};
+  if (parts.size() > 1 && stat(as_written.c_str(), &written) == 0 && S_ISDIR(written.st_mode))
+    return as_written + ResolveNewest(as_written, parts.back());
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     directory += ResolveDirectory(directory, parts[i]);
     struct stat st {};
