@@ -347,6 +347,8 @@ struct FailingTail {
   int error;
 };
 
+void PrintTo(const FailingTail& tail, std::ostream* out) { *out << tail.tail; }
+
 class FailingTailTest : public ::testing::TestWithParam<FailingTail> {};
 
 TEST_P(FailingTailTest, IsLoggedAndLeavesTheDropFile) {

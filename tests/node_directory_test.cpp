@@ -200,5 +200,78 @@ TEST_F(NodeDirectoryTest, AStopGivesTheTerminalBackAndTheContinueRepaints) {
   EXPECT_EQ(run.mode_after.c_lflag, run.mode_before.c_lflag);
 }
 
+// "bg" while another program holds the terminal: the run finishes its
+// pause without drawing over that program or changing its terminal mode.
+TEST_F(NodeDirectoryTest, AContinueInTheBackgroundTouchesNothing) {
+  test::PtyOptions options;
+  options.arguments = {root / "missing"};
+  options.directory = Node();
+  options.job = test::PtyOptions::Job::kForeground;
+  options.stop_and_continue = true;
+  options.continue_in_background = true;
+  options.key_after = "Has Occured!";
+  options.key_delay_ms = 200;
+  const test::PtyResult run = test::RunInPty(options);
+  EXPECT_EQ(run.status, 76);
+  ASSERT_TRUE(run.stopped);
+  EXPECT_EQ(run.output_after_stop.find("Has Occured!"), std::string::npos) << "no repaint";
+  EXPECT_FALSE(run.mode_after.c_lflag & ECHO) << "the other program's mode stays";
+  EXPECT_FALSE(run.mode_after.c_lflag & ICANON);
+  EXPECT_EQ(run.Row(1), "another program");
+}
+
+TEST_F(NodeDirectoryTest, TheFatalPromptIsShownAgainAfterAContinue) {
+  WriteCaller();
+  WriteFile(Node() + "/PAXLOR.ERR", "");
+  chmod((Node() + "/PAXLOR.ERR").c_str(), 0444);
+  chmod((Home() + "/SFDOORS.DAT").c_str(), 0);
+  unlink((Home() + "/SFDOORS.DAT").c_str());
+  test::PtyOptions options;
+  options.arguments = {Home()};
+  options.directory = Node();
+  options.job = test::PtyOptions::Job::kForeground;
+  options.stop_and_continue = true;
+  options.key_after = "Hit any key to return to system";
+  options.key_delay_ms = 300;
+  options.key = "x";
+  const test::PtyResult run = test::RunInPty(options);
+  EXPECT_EQ(run.status, 255);
+  ASSERT_TRUE(run.stopped);
+  EXPECT_NE(run.output_after_stop.find("Hit any key to return to system"), std::string::npos) << run.output;
+  EXPECT_EQ(run.mode_after.c_lflag, run.mode_before.c_lflag);
+}
+
+// A door started under nohup, or after trap '' HUP, finishes its run.
+TEST_F(NodeDirectoryTest, SignalsIgnoredAtStartStayIgnored) {
+  for (const int signal_number : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    test::PtyOptions options;
+    options.arguments = {root / "missing"};
+    options.directory = Node();
+    options.ignored_signals = {signal_number};
+    options.signal = signal_number;
+    options.key_after = "Has Occured!";
+    const test::PtyResult run = test::RunInPty(options);
+    EXPECT_EQ(run.status, 76);
+  }
+}
+
+// Every other signal that ends a process gives the terminal back first, and
+// the process ends as that signal says.
+TEST_F(NodeDirectoryTest, SignalsThatEndTheRunGiveTheTerminalBack) {
+  for (const int signal_number : {SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGRTMIN + 3}) {
+    SCOPED_TRACE(signal_number);
+    test::PtyOptions options;
+    options.arguments = {root / "missing"};
+    options.directory = Node();
+    options.signal = signal_number;
+    options.key_after = "Has Occured!";
+    const test::PtyResult run = test::RunInPty(options);
+    EXPECT_EQ(run.status, 128 + signal_number);
+    EXPECT_EQ(run.mode_after.c_lflag, run.mode_before.c_lflag);
+    EXPECT_TRUE(run.cursor_visible);
+  }
+}
+
 }  // namespace
 }  // namespace paxlor

@@ -20,7 +20,7 @@ class FakeTerminal final : public Clock, public Keyboard {
     now = until;
   }
   void Discard() override {}
-  void TakeKey() override {}
+  bool TakeKey() override { return true; }
   void Restore() override {}
 
   std::int64_t now = 0;

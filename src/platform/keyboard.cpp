@@ -41,16 +41,16 @@ TerminalKeyboard::TerminalKeyboard()
 TerminalKeyboard::~TerminalKeyboard() { Restore(); }
 
 void TerminalKeyboard::Claim() {
-  if (!is_terminal_ || claimed_) return;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &claimed_mode_) == 0) claimed_ = true;
-  NoteKeyboardClaimed(claimed_);
+  if (!is_terminal_ || KeyboardClaimed()) return;
+  NoteKeyboardClaimed(tcsetattr(STDIN_FILENO, TCSANOW, &claimed_mode_) == 0);
 }
 
+// The claim may have been dropped at a stop; a terminal whose foreground is
+// another job keeps that job's mode.
 void TerminalKeyboard::Restore() {
-  if (!claimed_) return;
+  if (!KeyboardClaimed()) return;
   NoteKeyboardClaimed(false);
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-  claimed_ = false;
+  if (InForeground(STDIN_FILENO)) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
 }
 
 bool TerminalKeyboard::Continued() { return TakeContinued(); }
@@ -78,11 +78,15 @@ void TerminalKeyboard::Discard() {
   if (is_terminal_) tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
-void TerminalKeyboard::TakeKey() {
-  if (!is_terminal_) return;
+bool TerminalKeyboard::TakeKey() {
+  if (!is_terminal_) return true;
   char key = 0;
   while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+    // A stop and continue interrupts the wait: the caller shows its prompt
+    // again.
+    if (Continued()) return false;
   }
+  return true;
 }
 
 }  // namespace paxlor

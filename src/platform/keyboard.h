@@ -20,8 +20,9 @@ class Keyboard {
   virtual void Wait(std::int64_t nanoseconds) = 0;
   // Throws away every waiting key.
   virtual void Discard() = 0;
-  // Waits for one key and takes it, without echo.
-  virtual void TakeKey() = 0;
+  // Waits for one key and takes it, without echo.  False when a stop and
+  // continue ended the wait first.
+  virtual bool TakeKey() = 0;
   // Gives back the terminal mode found at start.  Safe to call twice.
   virtual void Restore() = 0;
   // True once after the run was stopped and continued: the screen may have
@@ -47,14 +48,13 @@ class TerminalKeyboard final : public Keyboard {
   int Pending() override;
   void Wait(std::int64_t nanoseconds) override;
   void Discard() override;
-  void TakeKey() override;
+  bool TakeKey() override;
   void Restore() override;
   bool Continued() override;
 
  private:
   termios saved_{};  // read while is_terminal_ is set up
   bool is_terminal_ = false;
-  bool claimed_ = false;
   termios claimed_mode_{};
 };
 

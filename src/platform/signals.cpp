@@ -23,11 +23,46 @@ std::size_t g_restore_length = 0;
 volatile std::sig_atomic_t g_keyboard_claimed = 0;
 volatile std::sig_atomic_t g_continued = 0;
 
+// The signals whose default ends the process, but for those a run ignores
+// on purpose (SIGINT and SIGQUIT: Ctrl-C is a key; SIGPIPE and SIGXFSZ:
+// they become numbered errors) and those nothing can catch.
+constexpr int kEnding[] = {
+    SIGHUP,
+    SIGTERM,
+    SIGALRM,
+    SIGUSR1,
+    SIGUSR2,
+    SIGVTALRM,
+    SIGPROF,
+    SIGXCPU,
+    SIGIO,
+    SIGPWR,
+    SIGSTKFLT,
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_UNDEFINED__)
+    // The faults of the program itself; a sanitizer reports these itself.
+    SIGSEGV,
+    SIGBUS,
+    SIGFPE,
+    SIGILL,
+    SIGABRT,
+    SIGTRAP,
+    SIGSYS,
+#endif
+};
+
+bool IgnoredAtStart(int signal_number) {
+  struct sigaction before {};
+  return sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN;
+}
+
 // The handlers make only async-signal-safe calls: tcsetattr, tcgetpgrp,
-// getpgrp, write, signal, sigaction, sigprocmask, raise, kill.
+// getpgrp, write, signal, sigaction, sigprocmask, raise, kill.  Nothing
+// changes a terminal whose foreground is another job.
 void GiveBack() {
-  if (g_have_mode && g_keyboard_claimed) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
-  if (g_restore_length > 0) {
+  if (g_have_mode && g_keyboard_claimed && InForeground(STDIN_FILENO))
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+  g_keyboard_claimed = 0;
+  if (g_restore_length > 0 && InForeground(STDOUT_FILENO)) {
     ssize_t ignored = ::write(STDOUT_FILENO, g_restore, g_restore_length);
     (void)ignored;
   }
@@ -48,11 +83,13 @@ void CatchStops() {
   sigaction(SIGTSTP, &action, nullptr);
 }
 
-// Stops as the default action would, with the terminal given back; after
-// the continue the keyboard is taken again, if this run is still in the
-// foreground, and the run is told to draw its screen anew.
+// Stops as the default action would, with the terminal given back and the
+// claim dropped.  Continued in the foreground, the keyboard is taken again
+// and the run is told to draw its screen anew; continued in the background
+// (another program holds the terminal now), it touches nothing.
 void StopAndContinue(int) {
   const int saved_errno = errno;
+  const bool had_claim = g_keyboard_claimed != 0;
   GiveBack();
   signal(SIGTSTP, SIG_DFL);
   sigset_t stop{};
@@ -62,13 +99,18 @@ void StopAndContinue(int) {
   kill(getpid(), SIGTSTP);
   // Continued.
   CatchStops();
-  if (g_have_mode && g_keyboard_claimed && tcgetpgrp(STDIN_FILENO) == getpgrp())
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_claimed);
-  g_continued = 1;
+  if (had_claim && InForeground(STDIN_FILENO) && tcsetattr(STDIN_FILENO, TCSANOW, &g_claimed) == 0)
+    g_keyboard_claimed = 1;
+  if (InForeground(STDOUT_FILENO) || (had_claim && g_keyboard_claimed)) g_continued = 1;
   errno = saved_errno;
 }
 
 }  // namespace
+
+bool InForeground(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground >= 0 && foreground == getpgrp();
+}
 
 void InstallRunSignals(const termios* saved, const termios* claimed, std::string_view restore) {
   g_have_mode = saved != nullptr && claimed != nullptr;
@@ -90,20 +132,23 @@ void InstallRunSignals(const termios* saved, const termios* claimed, std::string
   signal(SIGTTOU, SIG_IGN);
   signal(SIGTTIN, SIG_IGN);
 
+  // What the parent ignored stays ignored: a door started under nohup, or
+  // with a trap '' HUP, runs to its end.  A shell without job control
+  // starts its jobs with stops ignored; they stay ignored too.
   struct sigaction action {};
   action.sa_handler = GiveBackAndEnd;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
-
-  // A shell without job control starts its jobs with stops ignored; they
-  // stay ignored.
-  struct sigaction before {};
-  sigaction(SIGTSTP, nullptr, &before);
-  if (before.sa_handler != SIG_IGN) CatchStops();
+  auto take = [&action](int signal_number) {
+    if (!IgnoredAtStart(signal_number)) sigaction(signal_number, &action, nullptr);
+  };
+  for (int signal_number : kEnding) take(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) take(signal_number);
+  if (!IgnoredAtStart(SIGTSTP)) CatchStops();
 }
 
 void NoteKeyboardClaimed(bool claimed) { g_keyboard_claimed = claimed ? 1 : 0; }
+
+bool KeyboardClaimed() { return g_keyboard_claimed != 0; }
 
 bool TakeContinued() {
   if (!g_continued) return false;

@@ -1,7 +1,10 @@
-// Signals during a run.  Ctrl-C and Ctrl-\ from outside are ignored; a
-// hang-up or a termination gives the terminal back before the process ends;
-// a stop gives it back too, and the continue takes it again.  A run in the
-// background never stops for touching its terminal.
+// Signals during a run.  Ctrl-C and Ctrl-\ from outside are ignored; every
+// signal that would end the process gives the terminal back first and then
+// ends it as that signal would; a stop gives the terminal back too, and the
+// continue takes it again when the run is in the foreground.  A signal the
+// parent ignored stays ignored.  A run in the background never stops for
+// touching its terminal, and never changes the terminal of the job that
+// holds it.
 #pragma once
 
 #include <termios.h>
@@ -16,12 +19,17 @@ namespace paxlor {
 // colours.
 void InstallRunSignals(const termios* saved, const termios* claimed, std::string_view restore);
 
-// The keyboard tells whether it holds the terminal in the claimed mode, so
-// that a continue takes it again only then.
+// Whether the keyboard holds the terminal in the claimed mode.  A stop
+// drops the claim; a continue in the foreground takes it again.
 void NoteKeyboardClaimed(bool claimed);
+bool KeyboardClaimed();
 
-// True once after each stop and continue: whatever the terminal showed may
-// have been drawn over.
+// Whether this run's process group is the foreground job of the terminal
+// on `fd`; false when `fd` is no terminal.
+bool InForeground(int fd);
+
+// True once after each stop and a continue in the foreground: whatever the
+// terminal showed may have been drawn over.
 bool TakeContinued();
 
 }  // namespace paxlor

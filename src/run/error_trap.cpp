@@ -83,10 +83,15 @@ int FatalErrorReport(Session& s, const NumberedError& error) {
   s.standard_output.Write(report);
   s.files.CloseAllQuietly();
   if (s.interactive) {
-    s.standard_output.Write("\r\nHit any key to return to system");
-    for (int round = 0; round < 200; ++round) CountPause();
-    s.keyboard.Discard();
-    s.keyboard.TakeKey();
+    // A short busy delay after the prompt, so that keys struck while the
+    // failed run was still painting are thrown away rather than taken for
+    // the answer.
+    for (bool taken = false; !taken;) {
+      s.standard_output.Write("\r\nHit any key to return to system");
+      for (int round = 0; round < 200; ++round) CountPause();
+      s.keyboard.Discard();
+      taken = s.keyboard.TakeKey();  // a stop and continue shows the prompt again
+    }
     s.keyboard.Discard();
     s.standard_output.Write("\r\n");
   }

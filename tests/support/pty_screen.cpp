@@ -49,6 +49,7 @@ int ColourIndex(const VTermColor& colour, bool foreground) {
 }
 
 [[noreturn]] void ExecWithOutput(const PtyOptions& options) {
+  for (int ignored : options.ignored_signals) signal(ignored, SIG_IGN);
   if (!options.stdout_file.empty()) {
     const int out = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
@@ -73,7 +74,24 @@ int ColourIndex(const VTermColor& colour, bool foreground) {
   setpgid(job, job);
   if (foreground) tcsetpgrp(0, job);
   int status = 0;
-  while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    if (waitpid(job, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      _exit(1);
+    }
+    if (!WIFSTOPPED(status)) break;
+    if (options.continue_in_background) {
+      usleep(200'000);  // long enough for the test to see the stop
+      tcsetpgrp(0, getpgrp());
+      termios mode{};
+      tcgetattr(0, &mode);
+      mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+      tcsetattr(0, TCSANOW, &mode);
+      const char other[] = "\x1b[H\x1b[2Janother program\r\n";
+      ssize_t ignored = write(1, other, sizeof other - 1);
+      (void)ignored;
+      kill(-job, SIGCONT);
+    }
   }
   _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
@@ -216,6 +234,7 @@ PtyResult RunInPty(const PtyOptions& options) {
   vterm_screen_reset(screen, 1);
 
   bool key_sent = options.key.empty() && options.signal == 0 && !options.stop_and_continue;
+  std::size_t stop_at = std::string::npos;
   Clock::time_point key_time{};
   Clock::time_point key_due{};
   bool key_armed = false;
@@ -253,9 +272,18 @@ PtyResult RunInPty(const PtyOptions& options) {
         drain(50);
         tcgetattr(slave, &result.mode_at_stop);
         result.cursor_visible_at_stop = watcher.cursor_visible;
-        const std::string over = "\x1b[H\x1b[2Jjob stopped\r\n";
-        vterm_input_write(vt, over.data(), over.size());
-        kill(-job, SIGCONT);
+        stop_at = result.output.size();
+        if (!options.continue_in_background) {
+          const std::string over = "\x1b[H\x1b[2Jjob stopped\r\n";
+          vterm_input_write(vt, over.data(), over.size());
+          kill(-job, SIGCONT);
+        }
+        if (!options.key.empty()) {
+          usleep(static_cast<useconds_t>(options.key_delay_ms) * 1000);
+          drain(0);
+          ssize_t ignored = write(master, options.key.data(), options.key.size());
+          (void)ignored;
+        }
       } else if (options.signal != 0) {
         kill(child, options.signal);
       } else {
@@ -279,6 +307,7 @@ PtyResult RunInPty(const PtyOptions& options) {
   }
   while (drain(50)) {
   }
+  if (stop_at != std::string::npos) result.output_after_stop = result.output.substr(stop_at);
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   result.clock = ReadingsBetween(wall_started, WallNanoseconds());
 

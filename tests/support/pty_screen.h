@@ -42,7 +42,13 @@ struct PtyOptions {
   bool tostop = false;      // the terminal stops background jobs that write
   // Once `key_after` has shown: the job is stopped (SIGTSTP), another
   // program draws over the screen, and the job is continued (SIGCONT).
+  // `key`, when set, is typed `key_delay_ms` after the continue.
   bool stop_and_continue = false;
+  // At the stop the shell takes the terminal back, puts it in a mode of its
+  // own (no echo, no line editing) and continues the job in the background,
+  // as "bg" does while another program runs.
+  bool continue_in_background = false;
+  std::vector<int> ignored_signals;  // ignored when the program starts
   int timeout_ms = 15000;
 };
 
@@ -62,7 +68,8 @@ struct PtyResult {
   std::string left_in_input;  // what the program left in the input queue
   termios mode_before{};
   termios mode_after{};
-  bool stopped = false;  // the stop took effect
+  bool stopped = false;           // the stop took effect
+  std::string output_after_stop;  // what the program wrote after the stop
   termios mode_at_stop{};
   bool cursor_visible_at_stop = false;
 
