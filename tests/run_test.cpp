@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 #include <vector>
 
@@ -104,6 +105,47 @@ TEST_F(RunTest, StreamModeInTheCharsetAskedFor) {
   EXPECT_NE(run.output.find("PAXLOR  v1.0ß"), std::string::npos);
   EXPECT_NE(run.output.find("■ J←[2Jä Into Door With"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+}
+
+// A BBS's event loop may hand a door its socket in non-blocking mode; a
+// reader that is late still gets every byte.
+TEST_F(RunTest, ANonBlockingOutputLosesNothing) {
+  std::vector<std::string> fields = test::TypicalCaller();
+  fields[1] = std::string(30000, 'N');
+  WriteFile(Home() + "/SFDOORS.DAT", test::DoorInfo(fields));
+  test::ProcessLimits limits;
+  limits.nonblocking_output = true;
+  limits.pipe_size = 4096;
+  limits.read_delay_seconds = 0.3;
+  const test::ProcessResult run = RunRedirected({Home()}, Node(), {}, limits);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_GT(run.output.size(), 30000u);
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), 'N'), 30000 + 1)
+      << "the name's and the N of \"Now\"";
+  EXPECT_NE(run.output.find(" Into Door With 45 Minutes"), std::string::npos);
+  EXPECT_NE(run.output.find("\xFE Status: Done!"), std::string::npos);
+}
+
+// Standard output a socket is the caller's connection: no byte of the name
+// reaches it as a control, nor as the telnet IAC byte.
+TEST_F(RunTest, ASocketGetsWhatAPcTerminalGets) {
+  std::vector<std::string> fields = test::TypicalCaller();
+  fields[1] = "J\x1b]0;x\x07\x1b[2J\xff\x01\x7f\x84";
+  WriteFile(Home() + "/SFDOORS.DAT", test::DoorInfo(fields));
+  test::ProcessLimits limits;
+  limits.socket_output = true;
+  const test::ProcessResult run = RunRedirected({Home()}, Node(), {}, limits);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+  EXPECT_EQ(run.output.find('\xff'), std::string::npos);
+  EXPECT_EQ(run.output.find('\x01'), std::string::npos);
+  EXPECT_EQ(run.output.find('\x7f'), std::string::npos);
+  EXPECT_NE(run.output.find("\xFE J<]0;x<[2J o^\x84 Into Door With"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\xDA\xC4\xC4"), std::string::npos) << "code page 437 glyphs";
+  EXPECT_EQ(std::regex_search(run.output, std::regex("[^\r]\n")), false)
+      << "only the program's own line ends";
+  // A pipe still gets the bytes as they are.
+  EXPECT_NE(Run().output.find("\xFE " + fields[1] + " Into Door With"), std::string::npos);
 }
 
 TEST_F(RunTest, MissingOrShortDoorInformationIsLoggedShownAndTold) {

@@ -1,6 +1,8 @@
 #include "platform/terminal.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,9 +19,24 @@ void StdoutOutput::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (wait_left_.count() <= 0) return;
+      const auto start = std::chrono::steady_clock::now();
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      const int ready = poll(&out, 1, static_cast<int>(wait_left_.count()));
+      wait_left_ -=
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      if (ready < 0 && errno != EINTR) return;
+      continue;
+    }
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+bool StdoutIsSocket() {
+  struct stat st {};
+  return fstat(STDOUT_FILENO, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 namespace {
@@ -100,6 +117,10 @@ ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
   ConsoleOutput output;
   if (!stdout_is_terminal) {
     output.stream_glyphs = SettingGlyphs();
+    // A socket is the caller: it gets what a PC terminal gets, so no byte
+    // of a name reaches it as a control (nor as the telnet IAC byte).  A
+    // file or pipe gets the bytes as they are.
+    if (!output.stream_glyphs && StdoutIsSocket()) output.stream_glyphs = Cp437GlyphTable();
     return output;
   }
   const bool have_terminfo = terminfo::Setup(STDOUT_FILENO);

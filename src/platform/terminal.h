@@ -3,6 +3,7 @@
 // character set its glyphs go out in.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string_view>
 
@@ -12,18 +13,29 @@
 
 namespace paxlor {
 
-// Standard output as raw bytes, written in full or not at all.
+// Standard output as raw bytes.  A descriptor in non-blocking mode (a BBS
+// may hand a door its socket so) is waited on until it takes more; all the
+// waits of one run together last at most kWriteWaitBudget, so that a caller
+// who stops reading cannot hang the node, and past it the rest is dropped.
 class StdoutOutput final : public ByteOutput {
  public:
+  static constexpr std::chrono::milliseconds kWriteWaitBudget{30'000};
   void Write(std::string_view bytes) override;
+
+ private:
+  std::chrono::milliseconds wait_left_ = kWriteWaitBudget;
 };
+
+// Standard output is a socket: the caller's own connection.
+bool StdoutIsSocket();
 
 // How the console reaches standard output.
 struct ConsoleOutput {
   // The terminal the renderer draws on; nothing for stream mode.
   std::optional<TerminalProfile> screen;
   // Stream mode: the glyphs the stream is shown in, for a terminal that
-  // cannot address the cursor (TERM=dumb) or when PAXLOR_CHARSET is set.
+  // cannot address the cursor (TERM=dumb), a socket, or when
+  // PAXLOR_CHARSET is set.
   // Nothing: the bytes go out unchanged, code page 437.
   std::optional<GlyphTable> stream_glyphs;
 };

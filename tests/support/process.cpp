@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +17,8 @@ namespace paxlor::test {
 ProcessResult RunRedirected(const std::vector<std::string>& arguments, const std::string& directory,
                             const std::vector<std::string>& environment, const ProcessLimits& limits) {
   int out[2];
-  if (pipe(out) != 0) return {};
+  if (limits.socket_output ? socketpair(AF_UNIX, SOCK_STREAM, 0, out) != 0 : pipe(out) != 0) return {};
+  if (limits.pipe_size > 0) fcntl(out[1], F_SETPIPE_SZ, limits.pipe_size);
   const auto start = std::chrono::steady_clock::now();
   const std::int64_t wall_started = WallNanoseconds();
   auto elapsed = [&] {
@@ -25,6 +27,7 @@ ProcessResult RunRedirected(const std::vector<std::string>& arguments, const std
   const pid_t child = fork();
   if (child == 0) {
     dup2(out[1], 1);
+    if (limits.nonblocking_output) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     closefrom(3);
@@ -35,6 +38,7 @@ ProcessResult RunRedirected(const std::vector<std::string>& arguments, const std
     ExecPaxlor(arguments, directory, environment);
   }
   close(out[1]);
+  if (limits.read_delay_seconds > 0) usleep(static_cast<useconds_t>(limits.read_delay_seconds * 1e6));
   ProcessResult result;
   bool killed = false;
   for (;;) {

@@ -19,6 +19,12 @@ struct ProcessResult {
 struct ProcessLimits {
   int descriptors = 0;          // the descriptor limit, when set
   double timeout_seconds = 20;  // a run still going then is killed
+  bool socket_output = false;   // standard output is a socket, not a pipe
+  // Standard output in non-blocking mode, the pipe shrunk to `pipe_size`
+  // bytes when set, and read only `read_delay_seconds` after the start.
+  bool nonblocking_output = false;
+  int pipe_size = 0;
+  double read_delay_seconds = 0;
 };
 
 ProcessResult RunRedirected(const std::vector<std::string>& arguments, const std::string& directory,
