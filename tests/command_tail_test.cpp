@@ -7,28 +7,31 @@
 namespace paxlor {
 namespace {
 
+// The tail keeps its letter case: a path is looked up as typed first, and
+// upper-cased part by part only when that finds nothing.
 TEST(CommandTailTest, ReadsTheTailIntoTheHomePath) {
   struct Case {
     std::string tail;
     std::string home_path;  // empty: the usage path
   };
   const std::vector<Case> cases = {
-      {" c:\\bbs", "C:\\BBS\\"},
+      {" c:\\bbs", "c:\\bbs\\"},
       {" C:\\BBS\\", "C:\\BBS\\"},
       {" C:\\BBS  ", "C:\\BBS  \\"},  // trailing blanks stay
       {"", ""},
       {"    ", ""},     // blanks only: usage
       {" \t", "\t\\"},  // a tab is not a blank
-      {" /home/sysop/bbs", "/HOME/SYSOP/BBS\\"},
+      {" /home/sysop/bbs", "/home/sysop/bbs\\"},
       {" /srv/\x84"
        "bbs",
-       "/SRV/\x84"
-       "BBS\\"},  // cp437 a-umlaut stays as it is
-      {" /srv/bbs\rignored", "/SRV/BBS\\"},
+       "/srv/\x84"
+       "bbs\\"},  // cp437 a-umlaut stays as it is
+      {" /srv/bbs\rignored", "/srv/bbs\\"},
+      {std::string(" /srv/bbs\0ignored", 17), "/srv/bbs\\"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
-    const std::string text = CommandText(c.tail);
+    const std::string text = TypedText(c.tail);
     if (c.home_path.empty())
       EXPECT_TRUE(text.empty());
     else

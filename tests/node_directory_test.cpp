@@ -273,5 +273,49 @@ TEST_F(NodeDirectoryTest, SignalsThatEndTheRunGiveTheTerminalBack) {
   }
 }
 
+// Directories that may be searched but not listed, as a sysop's home often
+// is (mode 0711): the path as typed, or in upper case, is found without a
+// listing.
+TEST_F(NodeDirectoryTest, DirectoriesThatCannotBeListedAreSearched) {
+  if (geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  chmod(root.path().c_str(), 0755);
+  chmod(Node().c_str(), 0777);
+  struct Case {
+    std::string directory;  // made under root, mode 0711
+    std::string home;       // made in it
+    std::string tail;       // under root
+  };
+  for (const Case& c : {Case{"sysop", "bbs", "sysop/bbs"}, Case{"UPPER", "BBS", "upper/bbs"}}) {
+    SCOPED_TRACE(c.tail);
+    mkdir((root / c.directory).c_str(), 0711);
+    mkdir((root / c.directory + "/" + c.home).c_str(), 0755);
+    WriteFile(root / c.directory + "/" + c.home + "/SFDOORS.DAT", test::DoorInfo(test::TypicalCaller()));
+    test::ProcessLimits limits;
+    limits.user = test::kNobody;
+    const test::ProcessResult run = RunRedirected({root / c.tail}, Node(), {}, limits);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ReadFile(Node() + "/DOORFILE.SR"), kDropFile);
+    unlink((Node() + "/DOORFILE.SR").c_str());
+  }
+}
+
+// A node directory that may be written but not listed: the files are
+// written under their own names, and a failure is still logged.
+TEST_F(NodeDirectoryTest, ANodeDirectoryThatCannotBeListedIsWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  chmod(root.path().c_str(), 0755);
+  chown(Node().c_str(), test::kNobody, test::kNobody);
+  chmod(Node().c_str(), 0300);
+  WriteCaller();
+  test::ProcessLimits limits;
+  limits.user = test::kNobody;
+  const test::ProcessResult run = RunRedirected({Home()}, Node(), {}, limits);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadFile(Node() + "/DOORFILE.SR"), kDropFile);
+  const test::ProcessResult failed = RunRedirected({root / "missing"}, Node(), {}, limits);
+  EXPECT_EQ(failed.status, 76);
+  EXPECT_EQ(ReadFile(Node() + "/PAXLOR.ERR").rfind("Error Number 76  Occurred At ", 0), 0u);
+}
+
 }  // namespace
 }  // namespace paxlor

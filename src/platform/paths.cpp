@@ -38,9 +38,12 @@ std::string Within(const std::string& directory, std::string_view name) {
 }
 
 // Every entry of `directory` whose name equals `name` when case is ignored,
-// in byte order.  A listing that fails is an error, never "not there".
-std::vector<std::string> Spellings(const std::string& directory, std::string_view name) {
+// in byte order; nothing when the directory may be searched but not listed
+// (no read permission).  Any other listing that fails is an error, never
+// "not there".
+std::optional<std::vector<std::string>> Spellings(const std::string& directory, std::string_view name) {
   DIR* entries = opendir(directory.empty() ? "." : directory.c_str());
+  if (entries == nullptr && (errno == EACCES || errno == EPERM)) return std::nullopt;
   if (entries == nullptr) Raise(DirectoryErrorNumber(errno), Step::kListDirectory);
   std::vector<std::string> found;
   for (;;) {
@@ -67,12 +70,17 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-// A directory of the path: the exact name, else the first match.
+// A directory of the path: the name as typed, else in upper case, else the
+// first match of a listing.  A directory that cannot be listed, and holds
+// neither, has no such entry that can be found.
 std::string ResolveDirectory(const std::string& directory, std::string_view name) {
-  std::string exact(name);
-  if (name == "." || name == ".." || Exists(Within(directory, exact))) return exact;
-  std::vector<std::string> found = Spellings(directory, name);
-  return found.empty() ? exact : found.front();
+  std::string typed(name);
+  if (name == "." || name == ".." || Exists(Within(directory, typed))) return typed;
+  std::string upper = AsciiUppercased(name);
+  if (upper != typed && Exists(Within(directory, upper))) return upper;
+  const std::optional<std::vector<std::string>> found = Spellings(directory, name);
+  if (!found) Raise(DirectoryErrorNumber(EACCES), Step::kListDirectory);
+  return found->empty() ? typed : found->front();
 }
 
 bool Newer(const struct stat& a, const struct stat& b) {
@@ -80,13 +88,19 @@ bool Newer(const struct stat& a, const struct stat& b) {
   return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
 }
 
-// The file itself: the most recently modified spelling, the exact one on a
-// tie, then the first in byte order.
+// The file itself: the most recently modified spelling, the one typed on a
+// tie, then the first in byte order.  Where the directory cannot be listed,
+// the name as typed, else in upper case.
 std::string ResolveNewest(const std::string& directory, std::string_view name) {
   std::string best(name);
   std::optional<struct stat> best_stat = StatOf(Within(directory, best));
-  for (const std::string& spelling : Spellings(directory, name)) {
-    if (spelling == name) continue;  // the exact one is the start
+  const std::optional<std::vector<std::string>> spellings = Spellings(directory, name);
+  if (!spellings) {
+    std::string upper = AsciiUppercased(name);
+    return best_stat || !StatOf(Within(directory, upper)) ? best : upper;
+  }
+  for (const std::string& spelling : *spellings) {
+    if (spelling == name) continue;  // the typed one is the start
     const std::optional<struct stat> st = StatOf(Within(directory, spelling));
     if (st && (!best_stat || Newer(*st, *best_stat))) {
       best = spelling;
@@ -187,11 +201,18 @@ std::string_view LastComponent(std::string_view path) {
   return parts.back();
 }
 
-std::string NameInCurrentDirectory(std::string_view name) { return ResolveDirectory("", name); }
+std::string NameInCurrentDirectory(std::string_view name) {
+  std::string exact(name);
+  if (Exists(exact)) return exact;
+  const std::optional<std::vector<std::string>> found = Spellings("", name);
+  return !found || found->empty() ? exact : found->front();
+}
 
 std::vector<std::string> OtherSpellingsInCurrentDirectory(std::string_view name) {
   std::vector<std::string> others;
-  for (std::string& spelling : Spellings("", name)) {
+  std::optional<std::vector<std::string>> found = Spellings("", name);
+  if (!found) return others;  // spellings that cannot be seen are left alone
+  for (std::string& spelling : *found) {
     const std::optional<struct stat> st = StatOf(spelling);
     if (spelling != name && st && S_ISREG(st->st_mode)) others.push_back(std::move(spelling));
   }

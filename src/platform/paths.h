@@ -13,17 +13,18 @@ namespace paxlor {
 void CheckFileName(std::string_view path);
 
 // The path of the existing file that `path` names when letter case is
-// ignored.  Each directory on the way is the exact match, else the first
-// match in byte order.  Of several spellings of the file itself the most
-// recently modified is taken (the BBS has just written it); on a tie the
-// exact one, then the first in byte order.  Raises 76 when a directory on
-// the way is missing, 53 when the file is, 67 when no descriptor is left.
+// ignored.  Each directory on the way is the name as typed, else in upper
+// case, else the first match of a listing in byte order.  Of several
+// spellings of the file itself the most recently modified is taken (the BBS
+// has just written it); on a tie the one typed, then the first in byte
+// order; in a directory that cannot be listed, the name as typed, else in
+// upper case.  Raises 76 when a directory on the way is missing, 53 when
+// the file is, 67 when no descriptor is left.
 std::string ResolveExisting(std::string_view path);
 
 // The existing file or directory that `path` names, each part matched as
-// ResolveExisting matches a directory (the exact name, else the first
-// match in byte order); nothing when a part is missing or cannot be looked
-// up.  Never raises.
+// ResolveExisting matches a directory; nothing when a part is missing or
+// cannot be looked up.  Never raises.
 std::optional<std::string> FindPath(std::string_view path);
 
 enum class PathKind { kMissing, kRegular, kDirectory, kOther };
@@ -34,12 +35,13 @@ PathKind KindOf(const std::string& path);
 std::string_view LastComponent(std::string_view path);
 
 // The name under which a file of the current directory is rewritten: an
-// existing file whose name equals `name` when case is ignored, else `name`.
+// existing file whose name equals `name` when case is ignored, else `name`
+// (also when the directory cannot be listed).
 std::string NameInCurrentDirectory(std::string_view name);
 
 // The regular files (or links to one) of the current directory whose names
 // equal `name` when case is ignored, other than `name` itself, in byte
-// order.
+// order; none when the directory cannot be listed.
 std::vector<std::string> OtherSpellingsInCurrentDirectory(std::string_view name);
 
 // The error number for a directory that cannot be reached or listed.

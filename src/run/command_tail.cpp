@@ -1,7 +1,5 @@
 #include "run/command_tail.h"
 
-#include "platform/ascii_case.h"
-
 namespace paxlor {
 
 std::string JoinedTail(std::span<const char* const> arguments) {
@@ -13,15 +11,11 @@ std::string JoinedTail(std::span<const char* const> arguments) {
   return tail;
 }
 
-std::string CommandText(std::string_view tail) {
+std::string TypedText(std::string_view tail) {
   const std::size_t start = tail.find_first_not_of(' ');
   if (start == std::string_view::npos) return {};
-  std::string text;
-  for (char c : tail.substr(start)) {
-    if (c == '\r' || c == '\0') break;
-    text += AsciiUpper(c);
-  }
-  return text;
+  const std::string_view text = tail.substr(start);
+  return std::string(text.substr(0, text.find_first_of(std::string_view("\r\0", 2))));
 }
 
 std::string HomePath(std::string_view command_text) {

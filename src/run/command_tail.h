@@ -1,5 +1,5 @@
-// The command tail: what the door script passed, read into the CommandText
-// and the HomePath the door information file is found under.
+// The command tail: what the door script passed, read into the text and
+// the HomePath the door information file is found under.
 #pragma once
 
 #include <span>
@@ -12,10 +12,12 @@ namespace paxlor {
 // single command tail.
 std::string JoinedTail(std::span<const char* const> arguments);
 
-// Leading blanks skipped, cut at the first CR or NUL, a to z upper-cased.
-std::string CommandText(std::string_view tail);
+// Leading blanks skipped, cut at the first CR or NUL.  Its letter case
+// stays: a path is looked up as typed first, then upper-cased as BBS
+// software has always passed it (see platform/paths.h).
+std::string TypedText(std::string_view tail);
 
-// The CommandText ending in exactly one backslash.
+// The TypedText ending in exactly one backslash.
 std::string HomePath(std::string_view command_text);
 
 enum class TailKind { kHomePath, kHelp, kVersion };

@@ -26,19 +26,19 @@ int UsagePath(Session& s) {
 
 // The door information: from the drop file the tail names, else from
 // SFDOORS.DAT in the home directory.
-DropFileReading ReadDoorInformation(Session& s, std::string_view command_text, DoorLines& lines) {
-  const TailTarget target = ReadTail(command_text);
+DropFileReading ReadDoorInformation(Session& s, std::string_view typed, DoorLines& lines) {
+  const TailTarget target = ReadTail(typed);
   if (target.names_file) return ReadDropFile(target.path, s.files, lines);
   ReadDoorLines(HomePath(target.path), s.files, lines);
   return HomeReading(lines);
 }
 
-int Convert(Session& s, std::string_view command_text) {
+int Convert(Session& s, std::string_view typed) {
   s.console.ClearScreen();
   const std::string date_phrase = DatePhrase(DateText(s.clock.Now()));
   const std::string time_phrase = TimePhrase(TimeText(s.clock.Now()));
   DoorLines lines;
-  const DropFileReading reading = ReadDoorInformation(s, command_text, lines);
+  const DropFileReading reading = ReadDoorInformation(s, typed, lines);
   PaintRunScreen(s.console, lines, time_phrase, date_phrase, reading.reading_name);
   s.console.Present();
   CountPause();
@@ -51,11 +51,13 @@ int Convert(Session& s, std::string_view command_text) {
 }
 
 int Steps(Session& s, std::span<const char* const> arguments) {
-  const std::string command_text = CommandText(JoinedTail(arguments));
+  // Paths are looked up as typed first, then upper-cased as the command
+  // text has it, then in any case.
+  const std::string typed = TypedText(JoinedTail(arguments));
   // An option this program does not know is a mistake in the door script,
   // not a home path: a home path that starts with "-" is given as "./-".
-  if (command_text.empty() || command_text.front() == '-') return UsagePath(s);
-  return Convert(s, command_text);
+  if (typed.empty() || typed.front() == '-') return UsagePath(s);
+  return Convert(s, typed);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -31,6 +32,9 @@ ProcessResult RunRedirected(const std::vector<std::string>& arguments, const std
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     closefrom(3);
+    if (limits.user >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(limits.user)) != 0 ||
+                             setuid(static_cast<uid_t>(limits.user)) != 0))
+      _exit(126);
     if (limits.descriptors > 0) {
       const rlimit limit{static_cast<rlim_t>(limits.descriptors), static_cast<rlim_t>(limits.descriptors)};
       setrlimit(RLIMIT_NOFILE, &limit);

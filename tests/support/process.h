@@ -25,7 +25,11 @@ struct ProcessLimits {
   bool nonblocking_output = false;
   int pipe_size = 0;
   double read_delay_seconds = 0;
+  int user = -1;  // runs as this user and group id, when set (needs root)
 };
+
+// The user id of "nobody", for runs as a user who owns nothing.
+inline constexpr int kNobody = 65534;
 
 ProcessResult RunRedirected(const std::vector<std::string>& arguments, const std::string& directory,
                             const std::vector<std::string>& environment = {},
