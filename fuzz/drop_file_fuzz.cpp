@@ -1,29 +1,22 @@
 // The drop file readers on raw file bytes: the first byte picks the format,
 // the rest is the file.  A reader fills its entries or raises 5 or 62, and
 // never reads more than its lines need.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "doorinfo/drop_file.h"
 #include "errors/numbered_error.h"
+#include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const auto format = static_cast<paxlor::DropFormat>(data[0] % 6);
-  const int fd = memfd_create("drop", 0);
-  if (fd < 0) return 0;
-  if (size > 1 && write(fd, data + 1, size - 1) != static_cast<ssize_t>(size - 1)) {
-    close(fd);
-    return 0;
-  }
+  const std::string path = paxlor::fuzz::FileOf(data + 1, size - 1);
   paxlor::FileTable files;
   paxlor::DoorLines lines;
   try {
-    files.OpenForReading(paxlor::FileTable::kDoorInfo, "/proc/self/fd/" + std::to_string(fd));
+    files.Open(paxlor::kDoorInfoFile, path, paxlor::OpenPurpose::kReading, paxlor::kDoorInfoSteps);
     const paxlor::DropFileReading reading = paxlor::ReadOpenDropFile(format, files, lines);
     std::size_t stored = 0;
     for (int n = 1; n <= paxlor::DoorLines::kUpperBound; ++n) stored += lines.entry(n).size();
@@ -40,6 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (e.number() != 5 && e.number() != 62) std::abort();
   }
   files.CloseAll();
-  close(fd);
   return 0;
 }

@@ -37,7 +37,7 @@ class DoorFileTest : public ::testing::Test {
 TEST_F(DoorFileTest, WritesTheSevenLines) {
   ASSERT_EQ(Write(), 0);
   EXPECT_EQ(test::ReadFile("DOORFILE.SR"), "A CALLER\r\n1\r\n1\r\n24\r\n300\r\n2\r\n57\r\n");
-  EXPECT_FALSE(files.IsOpen(FileTable::kDoorFile));
+  EXPECT_FALSE(files.IsOpen(kDoorFileNumber));
 }
 
 TEST_F(DoorFileTest, FlagAndBaudRateRules) {
@@ -116,7 +116,7 @@ TEST_F(DoorFileTest, RefusedOpensGive75) {
   unlink("DOORFILE.SR");
   mkdir("DOORFILE.SR", 0755);
   EXPECT_EQ(Write(), 75);
-  EXPECT_FALSE(files.IsOpen(FileTable::kDoorFile));
+  EXPECT_FALSE(files.IsOpen(kDoorFileNumber));
 }
 
 TEST_F(DoorFileTest, NewFilesTakeTheUmask) {

@@ -23,7 +23,7 @@ Reading ReadLines(const std::string& bytes, int limit = 40) {
   test::TempDir dir;
   test::WriteFile(dir / "f", bytes);
   FileTable files;
-  files.OpenForReading(1, dir / "f");
+  files.Open(kDoorInfoFile, dir / "f", OpenPurpose::kReading, kDoorInfoSteps);
   Reading reading;
   reading.error = ErrorOf([&] {
     while (static_cast<int>(reading.lines.size()) < limit) reading.lines.push_back(ReadTextLine(files, 1));
@@ -103,9 +103,9 @@ TEST_F(ReadDoorLinesTest, ReadsExactly32Lines) {
 
 TEST_F(ReadDoorLinesTest, AShortFileLeavesTheReaderOpenForTheTrap) {
   EXPECT_EQ(Read(test::DoorInfo({}, 31)), 62);
-  EXPECT_TRUE(files.IsOpen(FileTable::kDoorInfo));
+  EXPECT_TRUE(files.IsOpen(kDoorInfoFile));
   files.CloseAll();
-  EXPECT_FALSE(files.IsOpen(FileTable::kDoorInfo));
+  EXPECT_FALSE(files.IsOpen(kDoorInfoFile));
   EXPECT_EQ(Read(test::DoorInfo({}, 19) + "END\x1a" + test::DoorInfo({}, 20)), 62);
   EXPECT_EQ(lines.entry(20), "END");
 }

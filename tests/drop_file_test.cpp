@@ -237,7 +237,7 @@ TEST(DropFileTest, AFileOneLineShortIsInputPastEnd) {
       for (const std::string& line : Lines(count, c.set)) bytes += line + "\r\n";
       WriteFile(dir / "f", bytes);
       FileTable files;
-      files.OpenForReading(FileTable::kDoorInfo, dir / "f");
+      files.Open(kDoorInfoFile, dir / "f", OpenPurpose::kReading, kDoorInfoSteps);
       DoorLines lines;
       EXPECT_EQ(ErrorOf([&] { ReadOpenDropFile(c.format, files, lines); }), count < c.last ? 62 : 0);
     }

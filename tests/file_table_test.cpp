@@ -20,6 +20,10 @@ namespace {
 
 using test::ErrorOf;
 
+// Steps for files a test opens; which ones does not matter here.
+constexpr FileSteps kSteps{Step::kOpenErrorLog, Step::kTransferErrorLog, Step::kCloseErrorLog,
+                           Step::kFindAppendPosition};
+
 // Another process holds a lock on `path` until the object goes away.
 class LockHolder {
  public:
@@ -55,9 +59,9 @@ class FileTableTest : public ::testing::Test {
  protected:
   FileTableTest() : here(dir.path()) { files.set_lock_wait(std::chrono::milliseconds(50)); }
   std::string Append(const std::string& line) {
-    files.OpenForAppending(FileTable::kErrorLog, "PAXLOR.ERR");
-    files.Write(FileTable::kErrorLog, line);
-    files.Close(FileTable::kErrorLog);
+    files.Open(3, "PAXLOR.ERR", OpenPurpose::kAppending, kSteps);
+    files.Write(3, line);
+    files.Close(3);
     return test::ReadFile("PAXLOR.ERR");
   }
   test::TempDir dir;
@@ -70,13 +74,14 @@ TEST_F(FileTableTest, LocksOfOtherProcessesGive70AfterTheWait) {
   test::WriteFile("DOORFILE.SR", "old");
   {
     LockHolder reader("SFDOORS.DAT", LOCK_SH);
-    EXPECT_EQ(ErrorOf([&] { files.OpenForReading(1, "SFDOORS.DAT"); }), 0) << "readers share";
+    EXPECT_EQ(ErrorOf([&] { files.Open(1, "SFDOORS.DAT", OpenPurpose::kReading, kSteps); }), 0)
+        << "readers share";
     files.CloseAll();
   }
   {
     LockHolder writer("SFDOORS.DAT", LOCK_EX);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ErrorOf([&] { files.OpenForReading(1, "SFDOORS.DAT"); }), 70);
+    EXPECT_EQ(ErrorOf([&] { files.Open(1, "SFDOORS.DAT", OpenPurpose::kReading, kSteps); }), 70);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
     EXPECT_FALSE(files.IsOpen(1));
   }
@@ -85,9 +90,9 @@ TEST_F(FileTableTest, LocksOfOtherProcessesGive70AfterTheWait) {
     LockHolder other(name, LOCK_SH);
     const int error = ErrorOf([&] {
       if (std::string(name) == "PAXLOR.ERR")
-        files.OpenForAppending(3, name);
+        files.Open(3, name, OpenPurpose::kAppending, kSteps);
       else
-        files.OpenForWriting(2, name);
+        files.Open(2, name, OpenPurpose::kWriting, kSteps);
     });
     EXPECT_EQ(error, 70) << name;
     EXPECT_EQ(test::ReadFile(name), "old");
@@ -95,7 +100,7 @@ TEST_F(FileTableTest, LocksOfOtherProcessesGive70AfterTheWait) {
 }
 
 TEST_F(FileTableTest, WritesGatherIn512ByteTransfers) {
-  files.OpenForWriting(2, "out");
+  files.Open(2, "out", OpenPurpose::kWriting, kSteps);
   test::WriteFile("out", std::string(1000, 'o'));
   files.Write(2, std::string(512, 'a'));
   EXPECT_EQ(test::ReadFile("out").size(), 1000u) << "nothing has gone to the disk yet";
@@ -103,7 +108,7 @@ TEST_F(FileTableTest, WritesGatherIn512ByteTransfers) {
   EXPECT_EQ(test::ReadFile("out").substr(0, 513), std::string(512, 'a') + "o") << "one transfer of 512";
   files.Close(2);
   EXPECT_EQ(test::ReadFile("out"), std::string(512, 'a') + "b") << "nothing of the older file is left";
-  files.OpenForWriting(2, "out");
+  files.Open(2, "out", OpenPurpose::kWriting, kSteps);
   files.Close(2);
   EXPECT_EQ(test::ReadFile("out"), "") << "opened and closed: empty";
 }
@@ -152,10 +157,12 @@ TEST_F(FileTableTest, AppendPositions) {
 TEST_F(FileTableTest, TheLogInAnyCaseAndItsRefusals) {
   test::WriteFile("PAXLOR.ERR", "");
   chmod("PAXLOR.ERR", 0444);
-  EXPECT_EQ(ErrorOf([&] { files.OpenForAppending(3, "PAXLOR.ERR"); }), 75) << "read-only, for root too";
+  EXPECT_EQ(ErrorOf([&] { files.Open(3, "PAXLOR.ERR", OpenPurpose::kAppending, kSteps); }), 75)
+      << "read-only, for root too";
   unlink("PAXLOR.ERR");
   mkdir("PAXLOR.ERR", 0755);
-  EXPECT_EQ(ErrorOf([&] { files.OpenForAppending(3, "PAXLOR.ERR"); }), 75) << "a directory";
+  EXPECT_EQ(ErrorOf([&] { files.Open(3, "PAXLOR.ERR", OpenPurpose::kAppending, kSteps); }), 75)
+      << "a directory";
   EXPECT_FALSE(files.IsOpen(3));
 }
 

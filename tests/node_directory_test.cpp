@@ -2,10 +2,12 @@
 // special files under the program's file names, huge lines, few
 // descriptors, job control, options.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -316,6 +318,92 @@ TEST_F(NodeDirectoryTest, ANodeDirectoryThatCannotBeListedIsWritten) {
   EXPECT_EQ(failed.status, 76);
   EXPECT_EQ(ReadFile(Node() + "/PAXLOR.ERR").rfind("Error Number 76  Occurred At ", 0), 0u);
 }
+
+// Links and files that another user planted in a node directory that
+// others may write to: a world-writable one, and a sticky one (where the
+// kernel guards links only when the follower is not their owner).
+class PlantedLinkTest : public ::testing::TestWithParam<mode_t> {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "planting as another user needs root";
+    chmod(root.path().c_str(), 0755);
+    mkdir(Home().c_str(), 0755);
+    mkdir(Node().c_str(), 0755);
+    chmod(Node().c_str(), GetParam());
+    WriteFile(Home() + "/SFDOORS.DAT", test::DoorInfo(test::TypicalCaller()));
+    WriteFile(root / "victim", "victim\n");
+  }
+  std::string Home() const { return root / "bbs"; }
+  std::string Node() const { return root / "node"; }
+  // Does `plant` as the user nobody.
+  template <typename Plant>
+  void AsNobody(Plant plant) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(test::kNobody) != 0 || setuid(test::kNobody) != 0) _exit(2);
+      _exit(plant() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  test::ProcessResult Run(const std::string& tail) { return RunRedirected({tail}, Node()); }
+  test::TempDir root;
+};
+
+TEST_P(PlantedLinkTest, ALinkToAnotherFileIsRefused) {
+  const std::string victim = root / "victim";
+  AsNobody([&] { return symlink(victim.c_str(), (Node() + "/doorfile.sr").c_str()) == 0; });
+  const test::ProcessResult run = Run(Home());
+  EXPECT_EQ(run.status, 75);
+  EXPECT_EQ(ReadFile(victim), "victim\n");
+}
+
+TEST_P(PlantedLinkTest, NothingIsCreatedThroughADanglingLink) {
+  const std::string target = root / "created";
+  AsNobody([&] { return symlink(target.c_str(), (Node() + "/DOORFILE.SR").c_str()) == 0; });
+  EXPECT_EQ(Run(Home()).status, 75);
+  EXPECT_FALSE(test::Exists(target));
+}
+
+TEST_P(PlantedLinkTest, TheLogIsNeverAppendedThroughAPlantedLink) {
+  const std::string victim = root / "victim";
+  AsNobody([&] { return symlink(victim.c_str(), (Node() + "/PAXLOR.ERR").c_str()) == 0; });
+  const test::ProcessResult run = Run(root / "missing");
+  EXPECT_EQ(run.status, 255) << run.output;
+  EXPECT_NE(run.output.find("Path/File access error in line"), std::string::npos);
+  EXPECT_EQ(ReadFile(victim), "victim\n");
+}
+
+TEST_P(PlantedLinkTest, APlantedDropFileIsNeverRead) {
+  const std::string secret = root / "secret";
+  WriteFile(secret, test::DoorInfo({"2", "-1", "38400", "BBS", "1", "secret", "SECRET LINE"}, 11));
+  chmod(secret.c_str(), 0600);
+  AsNobody([&] { return symlink(secret.c_str(), (Node() + "/door32.sys").c_str()) == 0; });
+  EXPECT_EQ(Run(Node() + "/door32.sys").status, 75);
+  EXPECT_FALSE(test::Exists(Node() + "/DOORFILE.SR"));
+}
+
+// Another user's regular file may be a hard link to anything.
+TEST_P(PlantedLinkTest, AnotherUsersFileIsRefused) {
+  AsNobody([&] {
+    const int fd = open((Node() + "/DoorFile.Sr").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    return fd >= 0 && close(fd) == 0;
+  });
+  EXPECT_EQ(Run(Home()).status, 75);
+}
+
+// A sysop's own link, made by the user that runs the door, still works.
+TEST_P(PlantedLinkTest, TheSysopsOwnLinkIsFollowed) {
+  ASSERT_EQ(symlink("DOORFILE.SR", (Node() + "/doorfile.sr").c_str()), 0);
+  EXPECT_EQ(Run(Home()).status, 0);
+  EXPECT_EQ(ReadFile(Node() + "/doorfile.sr"), kDropFile);
+  ASSERT_EQ(symlink((Home() + "/SFDOORS.DAT").c_str(), (Node() + "/SFDOORS.DAT").c_str()), 0);
+  EXPECT_EQ(Run(Node() + "/sfdoors.dat").status, 0) << "a link to the drop file read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Directories, PlantedLinkTest, ::testing::Values(0777, 01777),
+                         [](const auto& info) { return info.param == 0777 ? "world_writable" : "sticky"; });
 
 }  // namespace
 }  // namespace paxlor

@@ -12,7 +12,7 @@ void WriteTextLine(FileTable& files, int number, std::string_view text) {
 namespace {
 
 void WriteLines(const DoorLines& lines, FileTable& files) {
-  constexpr int kFile = FileTable::kDoorFile;
+  constexpr int kFile = kDoorFileNumber;
   WriteTextLine(files, kFile, lines.entry(2));
   WriteTextLine(files, kFile, TextsEqual(lines.entry(10), "TRUE") ? "1" : "0");
   WriteTextLine(files, kFile, "1");
@@ -37,9 +37,9 @@ void WriteDoorFile(const DoorLines& lines, FileTable& files) {
   std::vector<std::string> names = OtherSpellingsInCurrentDirectory(kName);
   names.insert(names.begin(), std::string(kName));
   for (const std::string& name : names) {
-    files.OpenForWriting(FileTable::kDoorFile, name);
+    files.Open(kDoorFileNumber, name, OpenPurpose::kWriting, kDoorFileSteps);
     WriteLines(lines, files);
-    files.Close(FileTable::kDoorFile);
+    files.Close(kDoorFileNumber);
   }
 }
 

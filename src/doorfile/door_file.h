@@ -9,6 +9,11 @@
 
 namespace paxlor {
 
+// The file number DOORFILE.SR is written as, and its steps.
+inline constexpr int kDoorFileNumber = 2;
+inline constexpr FileSteps kDoorFileSteps{Step::kOpenDoorFile, Step::kTransferDoorFile, Step::kCloseDoorFile,
+                                          Step::kOpenDoorFile};
+
 // Byte for byte: letter case and blanks count.
 inline bool TextsEqual(std::string_view a, std::string_view b) { return a == b; }
 

@@ -54,10 +54,9 @@ void ReadDoorLines(std::string_view home_path, FileTable& files, DoorLines& line
     Raise(7, Step::kOpenDoorInfo);
   }
   CheckFileName(name);
-  files.OpenForReading(FileTable::kDoorInfo, ResolveExisting(name));
-  for (int n = 1; n <= DoorLines::kUpperBound; ++n)
-    lines.entry(n) = ReadTextLine(files, FileTable::kDoorInfo);
-  files.Close(FileTable::kDoorInfo);
+  files.Open(kDoorInfoFile, ResolveExisting(name), OpenPurpose::kReading, kDoorInfoSteps);
+  for (int n = 1; n <= DoorLines::kUpperBound; ++n) lines.entry(n) = ReadTextLine(files, kDoorInfoFile);
+  files.Close(kDoorInfoFile);
 }
 
 }  // namespace paxlor

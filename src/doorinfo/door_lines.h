@@ -20,6 +20,11 @@ class DoorLines {
   std::array<std::string, kUpperBound> lines_;
 };
 
+// The file number the door information file is read as, and its steps.
+inline constexpr int kDoorInfoFile = 1;
+inline constexpr FileSteps kDoorInfoSteps{Step::kOpenDoorInfo, Step::kReadDoorInfo, Step::kReadDoorInfo,
+                                          Step::kReadDoorInfo};
+
 // The longest line a door information file may hold.
 inline constexpr std::size_t kMaxLineLength = 32'766;
 

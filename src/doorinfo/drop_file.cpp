@@ -264,7 +264,7 @@ DropFileReading ReadOpenDropFile(DropFormat format, FileTable& files, DoorLines&
   std::vector<std::string> lines;
   lines.reserve(kCallinfoWithRate + 1);
   while (static_cast<int>(lines.size()) < LastLineRead(format, lines))
-    lines.push_back(ReadTextLine(files, FileTable::kDoorInfo));
+    lines.push_back(ReadTextLine(files, kDoorInfoFile));
   return FillDoorLines(format, lines, door_lines);
 }
 
@@ -291,9 +291,9 @@ DropFileReading ReadDropFile(std::string_view path, FileTable& files, DoorLines&
   const std::string found = ResolveExisting(path);
   const std::optional<DropFormat> format = FormatOfName(LastComponent(found));
   if (!format) Raise(64, Step::kDropFileName);
-  files.OpenForReading(FileTable::kDoorInfo, found);
+  files.Open(kDoorInfoFile, found, OpenPurpose::kReading, kDoorInfoSteps);
   DropFileReading reading = ReadOpenDropFile(*format, files, door_lines);
-  files.Close(FileTable::kDoorInfo);
+  files.Close(kDoorInfoFile);
   reading.path = found;
   reading.reading_name = ReadingName(InfoOf(*format), LastComponent(found));
   return reading;

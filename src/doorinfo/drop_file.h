@@ -54,7 +54,7 @@ int LastLineRead(DropFormat format, std::span<const std::string> lines);
 // LastLineRead of a file of `format`.  Text fields pass unchanged.
 DropFileReading FillDoorLines(DropFormat format, std::span<const std::string> lines, DoorLines& door_lines);
 
-// Reads the drop file open as FileTable::kDoorInfo, up to the format's last
+// Reads the drop file open as kDoorInfoFile, up to the format's last
 // line, into `door_lines`.  Raises 62 when it ends before that line, 5 for
 // an over-long line.
 DropFileReading ReadOpenDropFile(DropFormat format, FileTable& files, DoorLines& door_lines);

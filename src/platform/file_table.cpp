@@ -1,6 +1,7 @@
 #include "platform/file_table.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,18 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "errors/numbered_error.h"
+#include "platform/unique_fd.h"
 
 namespace paxlor {
 
-namespace {
-// What a file is open for; each has its own table of refusals.
-enum Role : int { kReader, kWriter, kAppender };
-}  // namespace
-
 struct FileTable::Entry {
-  int fd = -1;
-  Role role = kReader;
+  UniqueFd fd;
+  OpenPurpose purpose = OpenPurpose::kReading;
+  FileSteps steps{};
   std::vector<char> buffer;  // read-ahead, or bytes waiting to be written
   std::size_t next = 0;      // next unread byte of the read-ahead
   bool ended = false;
@@ -38,34 +35,104 @@ namespace {
 constexpr std::size_t kReadBuffer = 4096;
 constexpr std::size_t kAppendScan = 128;
 constexpr std::uint8_t kEndOfFileMark = 26;
+// As many links as the kernel follows in one lookup.
+constexpr int kMaxLinks = 40;
 
-Step OpenStep(int role) {
-  constexpr Step kSteps[] = {Step::kOpenDoorInfo, Step::kOpenDoorFile, Step::kOpenErrorLog};
-  return kSteps[role];
-}
-
-[[noreturn]] void RaiseOpenError(int error, Role role) {
-  constexpr OpenPurpose kPurposes[] = {OpenPurpose::kReading, OpenPurpose::kWriting, OpenPurpose::kAppending};
-  Raise(OpenErrorNumber(error, kPurposes[role]), OpenStep(role));
-}
-
-// Opens without blocking: a FIFO under the file's name would wait for a
-// writer or a reader forever.  Anything but a regular file (or a link to
-// one) is refused with 75, and so is a file to be written that is
-// read-only: no write bit at all, whoever asks, root too.  Once the file is
-// known to be fit, the descriptor blocks as usual again.
-int OpenRegular(const std::string& path, int flags, Role role) {
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return fd;
-  struct stat st {};
-  const bool fit =
-      fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (role == kReader || (st.st_mode & 0222) != 0);
-  if (!fit) {
-    ::close(fd);
-    Raise(75, OpenStep(role));
+int AccessMode(OpenPurpose purpose) {
+  switch (purpose) {
+    case OpenPurpose::kReading:
+      return O_RDONLY;
+    case OpenPurpose::kWriting:
+      return O_WRONLY;
+    case OpenPurpose::kAppending:
+      // An append must read the end of the file: write access alone is
+      // not enough (EACCES).
+      return O_RDWR;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  return O_RDONLY;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The users whose links are followed and whose files are opened: the one
+// running the program, root, and the owner of the directory that holds the
+// name (who could replace the name anyway).  This is the kernel's rule for
+// links in sticky directories, kept in every directory.
+bool Trusted(uid_t owner, const std::string& path) {
+  if (owner == geteuid() || owner == 0) return true;
+  struct stat directory {};
+  return stat(DirectoryOf(path).c_str(), &directory) == 0 && directory.st_uid == owner;
+}
+
+// Where the link open as `link` (an O_PATH descriptor of `path`) points.
+std::string LinkTarget(const UniqueFd& link, const std::string& path, Step step) {
+  char target[PATH_MAX];
+  const ssize_t length = readlinkat(link.get(), "", target, sizeof target);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) Raise(75, step);
+  std::string resolved(target, static_cast<std::size_t>(length));
+  if (resolved.front() != '/') resolved = DirectoryOf(path) + "/" + resolved;
+  return resolved;
+}
+
+// Makes the file, never through a link: O_EXCL refuses any name that
+// exists, a dangling link too.
+UniqueFd Create(const std::string& path, OpenPurpose purpose) {
+  return UniqueFd(
+      ::open(path.c_str(), AccessMode(purpose) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
+}
+
+// Opens `path` for `purpose` by the rules of the file table.  A descriptor
+// of the name itself (O_PATH, which opens nothing) is looked at first; the
+// file is then opened without following links, and must be the very file
+// that was looked at, so that nobody can swap the name in between.  A
+// refusal of the file table's own raises 75; a refusal of the system's
+// returns no descriptor, with errno set.
+UniqueFd OpenSafely(const std::string& path, OpenPurpose purpose, Step step) {
+  const bool writes = purpose != OpenPurpose::kReading;
+  std::string current = path;
+  int links = 0;
+  for (int attempt = 0; attempt < 2 * kMaxLinks; ++attempt) {
+    UniqueFd name(::open(current.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!name) {
+      if (errno != ENOENT || (links == 0 && !writes)) return {};
+      if (links > 0) {
+        if (writes) Raise(75, step);  // nothing is created through a dangling link
+        return {};
+      }
+      UniqueFd made = Create(current, purpose);
+      if (made || errno != EEXIST) return made;
+      continue;  // another node made it just now
+    }
+    struct stat st {};
+    if (fstat(name.get(), &st) != 0) return {};
+    if (!Trusted(st.st_uid, current)) Raise(75, step);
+    if (S_ISLNK(st.st_mode)) {
+      if (++links > kMaxLinks) {
+        errno = ELOOP;
+        return {};
+      }
+      current = LinkTarget(name, current, step);
+      continue;
+    }
+    // A read-only file to be written is refused: no write bit at all,
+    // whoever asks, root too.
+    if (!S_ISREG(st.st_mode) || (writes && (st.st_mode & 0222) == 0)) Raise(75, step);
+    UniqueFd file(
+        ::open(current.c_str(), AccessMode(purpose) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!file) return {};
+    struct stat opened {};
+    if (fstat(file.get(), &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)
+      Raise(75, step);
+    // Once the file is known to be fit, it blocks as usual again.
+    fcntl(file.get(), F_SETFL, fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    return file;
+  }
+  errno = ELOOP;
+  return {};
 }
 
 int TransferErrorNumber(int error) {
@@ -81,6 +148,38 @@ int TransferErrorNumber(int error) {
     default:
       return 75;
   }
+}
+
+void Lock(const UniqueFd& fd, int operation, std::chrono::milliseconds wait, Step step) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (flock(fd.get(), operation | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) Raise(70, step);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// The position an append starts at: the first byte 26 of the last 128
+// bytes, else the end.  The lock is held from here until the close, so no
+// other node can find the same position.
+void SeekAppendPosition(const UniqueFd& fd, Step step) {
+  struct stat st {};
+  off_t position = 0;
+  if (fstat(fd.get(), &st) == 0 && st.st_size > 0) {
+    const off_t size = st.st_size;
+    const off_t from = size > static_cast<off_t>(kAppendScan) ? size - static_cast<off_t>(kAppendScan) : 0;
+    char tail[kAppendScan];
+    const ssize_t got = pread(fd.get(), tail, static_cast<std::size_t>(size - from), from);
+    if (got < 0) Raise(errno == EIO ? 57 : 75, step);
+    position = size;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (static_cast<std::uint8_t>(tail[i]) == kEndOfFileMark) {
+        position = from + i;
+        break;
+      }
+    }
+  }
+  if (lseek(fd.get(), position, SEEK_SET) < 0) Raise(75, step);
 }
 
 }  // namespace
@@ -127,17 +226,6 @@ FileTable::FileTable() = default;
 
 FileTable::~FileTable() { CloseAllQuietly(); }
 
-FileTable::Entry& FileTable::Open(int number) {
-  if (number < 1 || number > 255) Raise(52, Step::kFileNumber);
-  if (entries_[number]) Raise(55, Step::kFileNumber);
-  try {
-    entries_[number] = std::make_unique<Entry>();
-  } catch (const std::bad_alloc&) {
-    Raise(7, Step::kFileNumber);
-  }
-  return *entries_[number];
-}
-
 FileTable::Entry& FileTable::Get(int number) {
   if (number < 1 || number > 255 || !entries_[number]) Raise(52, Step::kFileNumber);
   return *entries_[number];
@@ -145,108 +233,37 @@ FileTable::Entry& FileTable::Get(int number) {
 
 bool FileTable::IsOpen(int number) const { return number >= 1 && number <= 255 && entries_[number]; }
 
-void FileTable::Lock(int fd, int operation, int role) {
-  const auto deadline = std::chrono::steady_clock::now() + lock_wait_;
-  while (flock(fd, operation | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
-      ::close(fd);
-      Raise(70, OpenStep(role));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
-void FileTable::OpenForReading(int number, const std::string& path) {
-  const int fd = OpenRegular(path, O_RDONLY, kReader);
-  if (fd < 0) RaiseOpenError(errno, kReader);
-  Lock(fd, LOCK_SH, kReader);
-  Entry* entry = nullptr;
+void FileTable::Open(int number, const std::string& path, OpenPurpose purpose, const FileSteps& steps) {
+  UniqueFd fd = OpenSafely(path, purpose, steps.open);
+  if (!fd) Raise(OpenErrorNumber(errno, purpose), steps.open);
+  Lock(fd, purpose == OpenPurpose::kReading ? LOCK_SH : LOCK_EX, lock_wait_, steps.open);
+  if (purpose == OpenPurpose::kAppending) SeekAppendPosition(fd, steps.position);
+  if (number < 1 || number > 255) Raise(52, Step::kFileNumber);
+  if (entries_[number]) Raise(55, Step::kFileNumber);
+  std::unique_ptr<Entry> entry;
   try {
-    entry = &Open(number);
-  } catch (...) {
-    ::close(fd);
-    throw;
+    entry = std::make_unique<Entry>();
+    if (purpose != OpenPurpose::kReading) entry->buffer.reserve(kWriteBuffer);
+  } catch (const std::bad_alloc&) {
+    Raise(7, Step::kFileNumber);
   }
-  entry->fd = fd;
-  entry->role = kReader;
-}
-
-void FileTable::OpenForWriting(int number, const std::string& path) {
-  const int fd = OpenRegular(path, O_WRONLY | O_CREAT, kWriter);
-  if (fd < 0) RaiseOpenError(errno, kWriter);
-  Lock(fd, LOCK_EX, kWriter);
-  Entry* entry = nullptr;
-  try {
-    entry = &Open(number);
-    entry->buffer.reserve(kWriteBuffer);
-  } catch (...) {
-    ::close(fd);
-    entries_[number].reset();
-    throw;
-  }
-  entry->fd = fd;
-  entry->role = kWriter;
-  entry->shorten = true;
-}
-
-void FileTable::OpenForAppending(int number, const std::string& path) {
-  int fd = OpenRegular(path, O_RDWR, kAppender);
-  // An append must read the end of the file: write access alone is not
-  // enough (EACCES).
-  if (fd < 0 && errno == ENOENT) fd = OpenRegular(path, O_RDWR | O_CREAT, kAppender);
-  if (fd < 0) RaiseOpenError(errno, kAppender);
-  Lock(fd, LOCK_EX, kAppender);
-
-  // The lock is held from here until the close, so no other node can find
-  // the same append position.
-  struct stat st {};
-  off_t position = 0;
-  if (fstat(fd, &st) == 0 && st.st_size > 0) {
-    const off_t size = st.st_size;
-    const off_t from = size > static_cast<off_t>(kAppendScan) ? size - static_cast<off_t>(kAppendScan) : 0;
-    char tail[kAppendScan];
-    const ssize_t got = pread(fd, tail, static_cast<std::size_t>(size - from), from);
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      Raise(error == EIO ? 57 : 75, Step::kFindAppendPosition);
-    }
-    position = size;
-    for (ssize_t i = 0; i < got; ++i) {
-      if (static_cast<std::uint8_t>(tail[i]) == kEndOfFileMark) {
-        position = from + i;
-        break;
-      }
-    }
-  }
-  if (lseek(fd, position, SEEK_SET) < 0) {
-    ::close(fd);
-    Raise(75, Step::kFindAppendPosition);
-  }
-  Entry* entry = nullptr;
-  try {
-    entry = &Open(number);
-    entry->buffer.reserve(kWriteBuffer);
-  } catch (...) {
-    ::close(fd);
-    entries_[number].reset();
-    throw;
-  }
-  entry->fd = fd;
-  entry->role = kAppender;
+  entry->fd = std::move(fd);
+  entry->purpose = purpose;
+  entry->steps = steps;
+  entry->shorten = purpose == OpenPurpose::kWriting;
+  entries_[number] = std::move(entry);
 }
 
 void FileTable::Fill(Entry& entry) {
   entry.buffer.resize(kReadBuffer);
   entry.next = 0;
   for (;;) {
-    const ssize_t got = ::read(entry.fd, entry.buffer.data(), kReadBuffer);
+    const ssize_t got = ::read(entry.fd.get(), entry.buffer.data(), kReadBuffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       const int error = errno;
       entry.buffer.clear();
-      Raise(error == EIO ? 57 : 75, Step::kReadDoorInfo);
+      Raise(error == EIO ? 57 : 75, entry.steps.transfer);
     }
     entry.buffer.resize(static_cast<std::size_t>(got));
     if (got == 0) entry.ended = true;
@@ -280,12 +297,17 @@ void FileTable::Write(int number, std::string_view bytes) {
   }
 }
 
+bool FileTable::CutToWritten(Entry& entry) {
+  struct stat st {};
+  if (!entry.shorten || (fstat(entry.fd.get(), &st) == 0 && st.st_size <= entry.written)) return true;
+  return ftruncate(entry.fd.get(), entry.written) == 0;
+}
+
 // Sends the buffer to the disk.  A short write is a full disk: the file is
 // closed before 61 is raised.  A refused write closes it only at the close.
 // Either way no byte of an older file stays behind what was written.
 void FileTable::Transfer(int number, Entry& entry, bool closing) {
-  const Step step = entry.role == kWriter ? (closing ? Step::kCloseDoorFile : Step::kTransferDoorFile)
-                                          : (closing ? Step::kCloseErrorLog : Step::kTransferErrorLog);
+  const Step step = closing ? entry.steps.close : entry.steps.transfer;
   auto fail = [&](int error) {
     CutToWritten(entry);
     if (closing || error == 61) Release(number);
@@ -293,7 +315,7 @@ void FileTable::Transfer(int number, Entry& entry, bool closing) {
   };
   std::size_t done = 0;
   while (done < entry.buffer.size()) {
-    const ssize_t wrote = ::write(entry.fd, entry.buffer.data() + done, entry.buffer.size() - done);
+    const ssize_t wrote = ::write(entry.fd.get(), entry.buffer.data() + done, entry.buffer.size() - done);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) fail(wrote == 0 ? 61 : TransferErrorNumber(errno));
     done += static_cast<std::size_t>(wrote);
@@ -303,26 +325,18 @@ void FileTable::Transfer(int number, Entry& entry, bool closing) {
   if (closing && !CutToWritten(entry)) fail(TransferErrorNumber(errno));
 }
 
-bool FileTable::CutToWritten(Entry& entry) {
-  struct stat st {};
-  if (!entry.shorten || (fstat(entry.fd, &st) == 0 && st.st_size <= entry.written)) return true;
-  return ftruncate(entry.fd, entry.written) == 0;
-}
-
 void FileTable::Release(int number) {
-  if (!IsOpen(number)) return;
-  ::close(entries_[number]->fd);
-  entries_[number].reset();
+  if (IsOpen(number)) entries_[number].reset();
 }
 
 void FileTable::Close(int number) {
   Entry& entry = Get(number);
-  const Role role = entry.role;
-  if (role != kReader) Transfer(number, entry, true);
-  const int fd = entry.fd;
+  if (entry.purpose != OpenPurpose::kReading) Transfer(number, entry, true);
+  const bool writes = entry.purpose != OpenPurpose::kReading;
+  const Step step = entry.steps.close;
+  UniqueFd fd = std::move(entry.fd);
   entries_[number].reset();
-  if (::close(fd) != 0 && role != kReader && errno != EINTR)
-    Raise(TransferErrorNumber(errno), role == kWriter ? Step::kCloseDoorFile : Step::kCloseErrorLog);
+  if (fd.Reset() != 0 && writes && errno != EINTR) Raise(TransferErrorNumber(errno), step);
 }
 
 void FileTable::CloseAll() {

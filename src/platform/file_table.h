@@ -4,8 +4,16 @@
 // that goes to the disk when it is full and at the close.  A file opened
 // for writing ends up holding exactly what was written to it, whatever it
 // held before; one opened for appending is written from its append
-// position without being shortened.  Advisory
-// locks (flock) keep nodes of a BBS that run at once apart.
+// position without being shortened.  Advisory locks (flock) keep nodes of
+// a BBS that run at once apart.
+//
+// Every open takes regular files only, and follows a symbolic link only
+// where the link belongs to the user running the program, to root, or to
+// the owner of the directory that holds it; a regular file must belong to
+// one of them too (another user's may be a hard link planted to steer a
+// write).  Anything else under the name is refused at once with 75: no
+// open can block, nothing is opened for writing before it is known to be a
+// regular file, and nothing is ever created through a dangling link.
 #pragma once
 
 #include <array>
@@ -14,19 +22,31 @@
 #include <string>
 #include <string_view>
 
+#include "errors/numbered_error.h"
+
 namespace paxlor {
 
-// What a file is opened for; each has its own table of refusals.
-enum class OpenPurpose { kReading, kWriting, kAppending };
+// What a file is opened for.
+enum class OpenPurpose {
+  kReading,    // an existing file, under a shared lock
+  kWriting,    // opened or created under an exclusive lock; nothing changes until the first transfer
+  kAppending,  // read and written under an exclusive lock, from the first byte 26 of its last 128
+               // bytes, else its end
+};
+
+// Where a file's failures are raised, as its owner names the steps.
+struct FileSteps {
+  Step open;
+  Step transfer;  // a read, or a write to the disk
+  Step close;
+  Step position;  // finding the append position
+};
 
 // The error number of an open refused with `error` (an errno value).
 int OpenErrorNumber(int error, OpenPurpose purpose);
 
 class FileTable {
  public:
-  static constexpr int kDoorInfo = 1;  // SFDOORS.DAT
-  static constexpr int kDoorFile = 2;  // DOORFILE.SR
-  static constexpr int kErrorLog = 3;  // PAXLOR.ERR
   static constexpr std::size_t kWriteBuffer = 512;
 
   FileTable();
@@ -39,17 +59,7 @@ class FileTable {
   // How long a lock that another process holds is waited for.
   void set_lock_wait(std::chrono::milliseconds wait) { lock_wait_ = wait; }
 
-  // Every open takes regular files only (or links to one): anything else
-  // under the name is refused at once with 75, and no open can block.
-
-  // Opens an existing file under a shared lock.
-  void OpenForReading(int number, const std::string& path);
-  // Opens or creates a file under an exclusive lock; nothing changes on the
-  // disk until the first transfer.
-  void OpenForWriting(int number, const std::string& path);
-  // Opens or creates a file for reading and writing under an exclusive lock,
-  // positioned at the first byte 26 of its last 128 bytes, else at its end.
-  void OpenForAppending(int number, const std::string& path);
+  void Open(int number, const std::string& path, OpenPurpose purpose, const FileSteps& steps);
 
   // The next byte, or -1 at the end of the file.
   int ReadByte(int number);
@@ -69,9 +79,7 @@ class FileTable {
  private:
   struct Entry;
 
-  Entry& Open(int number);
   Entry& Get(int number);
-  void Lock(int fd, int operation, int role);
   void Fill(Entry& entry);
   void Transfer(int number, Entry& entry, bool closing);
   static bool CutToWritten(Entry& entry);

@@ -13,14 +13,19 @@ namespace {
 
 constexpr int kFatalStatus = 255;
 
+constexpr int kErrorLogNumber = 3;
+constexpr FileSteps kErrorLogSteps{Step::kOpenErrorLog, Step::kTransferErrorLog, Step::kCloseErrorLog,
+                                   Step::kFindAppendPosition};
+
 void AppendErrorLog(Session& s, int number) {
-  s.files.OpenForAppending(FileTable::kErrorLog, NameInCurrentDirectory("PAXLOR.ERR"));
+  s.files.Open(kErrorLogNumber, NameInCurrentDirectory("PAXLOR.ERR"), OpenPurpose::kAppending,
+               kErrorLogSteps);
   const std::string time_text = TimeText(s.clock.Now());
   const std::string date_text = DateText(s.clock.Now());
-  s.files.Write(FileTable::kErrorLog, ErrorLogLine(number, time_text, date_text));
+  s.files.Write(kErrorLogNumber, ErrorLogLine(number, time_text, date_text));
   // The log first: its line must reach the disk whatever the abandoned
   // step's files do at their close.
-  s.files.Close(FileTable::kErrorLog);
+  s.files.Close(kErrorLogNumber);
   s.files.CloseAll();
 }
 
