@@ -188,5 +188,29 @@ TEST_F(CallerTerminalTest, ANameOfBellsRingsOnce) {
   }
 }
 
+// The character sets are built in: the static binary loads no shared
+// library for them (the host's gconv modules would bring in a C library it
+// was not built with).  Read off its memory map during the error pause.
+TEST_F(CallerTerminalTest, NoCharsetLoadsASharedLibrary) {
+  auto maps = [&](const std::vector<std::string>& environment) {
+    test::PtyOptions options;
+    options.arguments = {root / "missing"};
+    options.directory = root / "node";
+    options.environment = environment;
+    options.maps_after = "Has Occured!";
+    return test::RunInPty(options).maps;
+  };
+  const std::string plain = maps({"PAXLOR_CHARSET=CP437"});
+  ASSERT_FALSE(plain.empty());
+  if (plain.find(".so") != std::string::npos) GTEST_SKIP() << "a dynamic binary";
+  const std::vector<std::vector<std::string>> settings = {
+      {"PAXLOR_CHARSET=CP850"}, {"PAXLOR_CHARSET=KOI8-R"}, {"LANG=en_US.ISO-8859-1", "TERM=xterm"}};
+  for (const std::vector<std::string>& environment : settings) {
+    const std::string map = maps(environment);
+    ASSERT_FALSE(map.empty()) << environment[0];
+    EXPECT_EQ(map.find(".so"), std::string::npos) << environment[0] << "\n" << map;
+  }
+}
+
 }  // namespace
 }  // namespace paxlor

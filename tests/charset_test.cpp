@@ -4,12 +4,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "platform/terminfo.h"
 
@@ -46,6 +48,49 @@ TEST(CharsetTest, PcTerminalsAreFoundFromTheirTerminfoEntries) {
   }
   setenv("TERM", before.c_str(), 1);
   close(null);
+}
+
+// The built-in tables answer as the C library's iconv does, aliases too: a
+// glyph is its one byte where it converts to one that no terminal acts on,
+// else its ASCII stand-in.  (This test is linked dynamically, so iconv can
+// load what the program itself never loads.)
+GlyphTable IconvTable(const std::string& name) {
+  const iconv_t cd = iconv_open(name.c_str(), "UTF-8");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << name;
+  GlyphTable table;
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string in = Utf8(Cp437Glyph(static_cast<std::uint8_t>(byte)));
+    char out[8];
+    char* in_ptr = in.data();
+    std::size_t in_left = in.size();
+    char* out_ptr = out;
+    std::size_t out_left = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const std::size_t done = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+    const auto first = static_cast<unsigned char>(out[0]);
+    const bool one_safe_byte = done == 0 && in_left == 0 && out_ptr - out == 1 && first >= 32 &&
+                               first != 127 && !(first >= 128 && first < 160) && first != 255;
+    table[byte] = one_safe_byte ? std::string(1, out[0])
+                                : std::string(1, AsciiStandIn(static_cast<std::uint8_t>(byte)));
+  }
+  iconv_close(cd);
+  return table;
+}
+
+TEST(CharsetTest, BuiltInTablesAnswerAsIconv) {
+  std::vector<std::string> names = {"CP850",      "cp850",     "IBM850", "850",   "KOI8-R",
+                                    "KOI8-U",     "LATIN1",    "L1",     "CP819", "IBM819",
+                                    "ISO_8859-1", "ISO8859-1", "CP866",  "MAC",   "TIS-620"};
+  for (int part = 1; part <= 16; ++part)
+    if (part != 12) names.push_back("ISO-8859-" + std::to_string(part));
+  for (int page = 1250; page <= 1258; ++page) names.push_back("WINDOWS-" + std::to_string(page));
+  for (const std::string& name : names) {
+    const std::optional<GlyphTable> table = NamedCharsetGlyphs(name);
+    ASSERT_TRUE(table) << name;
+    EXPECT_EQ(*table, IconvTable(name)) << name;
+  }
+  EXPECT_EQ(NamedCharsetGlyphs("EUC-JP"), AsciiGlyphTable()) << "a multi-byte set";
+  EXPECT_EQ(NamedCharsetGlyphs("ISO-IR-193"), Utf8GlyphTable()) << "an alias of UTF-8";
 }
 
 TEST(CharsetTest, SettingNamesAndTheirTables) {

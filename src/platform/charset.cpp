@@ -1,14 +1,15 @@
 #include "platform/charset.h"
 
-#include <iconv.h>
 #include <langinfo.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "platform/ascii_case.h"
+#include "platform/charset_tables.h"
 
 namespace paxlor {
 
@@ -38,52 +39,26 @@ bool IsCharsetName(std::string_view name) {
   return true;
 }
 
-// In a character set other than UTF-8, one byte is one character cell
-// unless a terminal acts on it: C0, DEL, C1, and the telnet IAC byte.
-bool IsSafeSingleByte(unsigned char byte) {
-  return byte >= 32 && byte != 127 && !(byte >= 128 && byte < 160) && byte != kTelnetIac;
-}
-
-class Converter {
- public:
-  explicit Converter(const std::string& to) : cd_(iconv_open(to.c_str(), "UTF-8")) {}
-  ~Converter() {
-    if (ok()) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  Converter(Converter&&) = delete;
-  Converter& operator=(Converter&&) = delete;
-
-  bool ok() const { return reinterpret_cast<std::intptr_t>(cd_) != -1; }
-
-  // The glyph as one safe byte of the target set, else its ASCII stand-in:
-  // iconv's transliterations ("1/2", "ss") would take several cells.
-  std::string Glyph(std::uint8_t byte) {
-    std::string in = Utf8(Cp437Glyph(byte));
-    char out[8];
-    char* in_ptr = in.data();
-    std::size_t in_left = in.size();
-    char* out_ptr = out;
-    std::size_t out_left = sizeof out;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    const std::size_t done = iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left);
-    const bool converted = done != static_cast<std::size_t>(-1) && in_left == 0 && done == 0;
-    if (converted && out_ptr - out == 1 && IsSafeSingleByte(static_cast<unsigned char>(out[0])))
-      return std::string(1, out[0]);
-    return std::string(1, AsciiStandIn(byte));
-  }
-
- private:
-  iconv_t cd_;
-};
-
-std::optional<GlyphTable> IconvGlyphs(std::string_view name) {
+// The built-in table of a set iconv knows by `name` (any letter case);
+// nothing for a name it does not know.
+std::optional<GlyphTable> BuiltInGlyphs(std::string_view name) {
   if (!IsCharsetName(name)) return std::nullopt;
-  Converter converter{std::string(name)};
-  if (!converter.ok()) return std::nullopt;
+  const std::string upper = AsciiUppercased(name);
+  const charset_tables::Set* begin = charset_tables::kSets;
+  const charset_tables::Set* end = begin + charset_tables::kSetCount;
+  const charset_tables::Set* found = std::lower_bound(
+      begin, end, upper,
+      [](const charset_tables::Set& set, const std::string& key) { return key.compare(set.name) > 0; });
+  if (found == end || upper != found->name) return std::nullopt;
+  if (found->table == charset_tables::kUtf8) return Utf8GlyphTable();
+  if (found->table == charset_tables::kAsciiStandIns) return AsciiGlyphTable();
+  const std::uint8_t* bytes = charset_tables::kTables[found->table];
   GlyphTable table;
-  for (int byte = 0; byte < 256; ++byte) table[byte] = converter.Glyph(static_cast<std::uint8_t>(byte));
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::uint8_t spelled = bytes[byte];
+    table[byte] = std::string(
+        1, spelled != 0 ? static_cast<char>(spelled) : AsciiStandIn(static_cast<std::uint8_t>(byte)));
+  }
   return table;
 }
 
@@ -107,7 +82,7 @@ std::optional<GlyphTable> NamedCharsetGlyphs(std::string_view name) {
   if (NameIs(name, {"cp437", "ibm437", "437"})) return Cp437GlyphTable();
   if (IsUtf8Name(name)) return Utf8GlyphTable();
   if (NameIs(name, {"ansi_x3.4-1968", "ascii", "us-ascii"})) return AsciiGlyphTable();
-  return IconvGlyphs(name);
+  return BuiltInGlyphs(name);
 }
 
 GlyphTable EnvironmentLocaleGlyphs() {

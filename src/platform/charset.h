@@ -14,13 +14,15 @@ namespace paxlor {
 // and entering that map switches no character set (no SO, no designation).
 bool ShowsCp437(std::string_view acsc, std::string_view smacs);
 
-// The table for a character set named by the user or the locale: CP437
-// (also IBM437, 437), UTF-8 (also UTF8) and ASCII are built in, any other
-// name goes through iconv.  Nothing when iconv does not know the name.
+// The table for a character set named by the user or the locale: any name
+// the C library's iconv knows, aliases too (LATIN1, CP819, IBM850, ...), in
+// any letter case.  The sets are built in (charset_tables.h): nothing is
+// loaded.  A multi-byte set other than UTF-8 gets the ASCII stand-ins.
+// Nothing for a name iconv does not know.
 std::optional<GlyphTable> NamedCharsetGlyphs(std::string_view name);
 
 // The table for the locale's character set (setlocale must have been
-// called); the ASCII stand-ins when iconv cannot convert to it.
+// called); the ASCII stand-ins for a set it does not know.
 GlyphTable LocaleGlyphs();
 
 // The table for the locale the environment names (LC_ALL, LC_CTYPE, LANG).

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "console/cp437.h"
@@ -259,6 +261,13 @@ PtyResult RunInPty(const PtyOptions& options) {
   };
   while (!exited) {
     drain(5);
+    if (!options.maps_after.empty() && result.maps.empty() &&
+        result.output.find(options.maps_after) != std::string::npos) {
+      std::ifstream maps("/proc/" + std::to_string(child) + "/maps");
+      std::ostringstream all;
+      all << maps.rdbuf();
+      result.maps = all.str();
+    }
     if (!key_sent && !key_armed && result.output.find(options.key_after) != std::string::npos) {
       key_armed = true;
       key_due = Clock::now() + std::chrono::milliseconds(options.key_delay_ms);

@@ -49,6 +49,8 @@ struct PtyOptions {
   // as "bg" does while another program runs.
   bool continue_in_background = false;
   std::vector<int> ignored_signals;  // ignored when the program starts
+  // Once this has been shown, the program's /proc/PID/maps is read.
+  std::string maps_after;
   int timeout_ms = 15000;
 };
 
@@ -70,6 +72,7 @@ struct PtyResult {
   termios mode_after{};
   bool stopped = false;           // the stop took effect
   std::string output_after_stop;  // what the program wrote after the stop
+  std::string maps;               // its memory map, once `maps_after` showed
   termios mode_at_stop{};
   bool cursor_visible_at_stop = false;
 
