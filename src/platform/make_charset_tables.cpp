@@ -27,6 +27,8 @@ namespace {
 
 using Table = std::vector<std::uint8_t>;
 
+bool Failed(iconv_t cd) { return reinterpret_cast<std::intptr_t>(cd) == -1; }
+
 bool Safe(unsigned char byte) {
   return byte >= 32 && byte != 127 && !(byte >= 128 && byte < 160) && byte != 255;
 }
@@ -51,7 +53,7 @@ bool Convert(iconv_t cd, const std::string& in, std::string& out) {
 
 bool SingleByte(const std::string& name) {
   const iconv_t decode = iconv_open("UTF-8", name.c_str());
-  if (decode == reinterpret_cast<iconv_t>(-1)) return false;
+  if (Failed(decode)) return false;
   bool single = true;
   for (int byte = 0; byte < 256 && single; ++byte) {
     iconv(decode, nullptr, nullptr, nullptr, nullptr);
@@ -101,7 +103,7 @@ int main() {
   for (std::string name : names) {
     for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
     const iconv_t encode = iconv_open(name.c_str(), "UTF-8");
-    if (encode == reinterpret_cast<iconv_t>(-1)) continue;
+    if (Failed(encode)) continue;
     std::string all;
     const bool is_utf8 = Convert(encode, utf8_glyphs, all) && all == utf8_glyphs;
     if (is_utf8) {
