@@ -202,6 +202,25 @@ TEST_F(NodeDirectoryTest, AStopGivesTheTerminalBackAndTheContinueRepaints) {
   EXPECT_EQ(run.mode_after.c_lflag, run.mode_before.c_lflag);
 }
 
+// A name is looked at before it is opened for writing: a FIFO under it is
+// refused without being opened, so a reader waiting on it never wakes.
+TEST_F(NodeDirectoryTest, ASpecialFileIsRefusedBeforeItIsOpened) {
+  WriteCaller();
+  const std::string fifo = Node() + "/DOORFILE.SR";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  const pid_t reader = fork();
+  if (reader == 0) {
+    const int fd = open(fifo.c_str(), O_RDONLY);  // waits for a writer
+    _exit(fd >= 0 ? 0 : 1);
+  }
+  usleep(100'000);
+  EXPECT_EQ(Run().status, 75);
+  int status = 0;
+  EXPECT_EQ(waitpid(reader, &status, WNOHANG), 0) << "the FIFO was opened for writing";
+  kill(reader, SIGKILL);
+  waitpid(reader, &status, 0);
+}
+
 // "bg" while another program holds the terminal: the run finishes its
 // pause without drawing over that program or changing its terminal mode.
 TEST_F(NodeDirectoryTest, AContinueInTheBackgroundTouchesNothing) {
