@@ -9,36 +9,32 @@ void WriteTextLine(FileTable& files, int number, std::string_view text) {
   files.Write(number, "\r\n");
 }
 
-namespace {
-
-void WriteLines(const DoorLines& lines, FileTable& files) {
-  constexpr int kFile = kDoorFileNumber;
-  WriteTextLine(files, kFile, lines.entry(2));
-  WriteTextLine(files, kFile, TextsEqual(lines.entry(10), "TRUE") ? "1" : "0");
-  WriteTextLine(files, kFile, "1");
-  WriteTextLine(files, kFile, "24");
+std::array<std::string, kDoorFileLines> DoorFileLines(const DoorLines& lines) {
   // No comm port goes to the game of a local caller (baud rate 0).
-  if (TextsEqual(lines.entry(5), "0")) {
-    WriteTextLine(files, kFile, "0");
-    WriteTextLine(files, kFile, "0");
-  } else {
-    WriteTextLine(files, kFile, lines.entry(5));
-    WriteTextLine(files, kFile, lines.entry(6));
-  }
-  WriteTextLine(files, kFile, lines.entry(7));
+  const bool local = TextsEqual(lines.entry(5), "0");
+  return {lines.entry(2),
+          TextsEqual(lines.entry(10), "TRUE") ? "1" : "0",
+          "1",
+          "24",
+          local ? "0" : lines.entry(5),
+          local ? "0" : lines.entry(6),
+          lines.entry(7)};
 }
 
-}  // namespace
-
-void WriteDoorFile(const DoorLines& lines, FileTable& files) {
+std::vector<std::string> DoorFileNames() {
   constexpr std::string_view kName = "DOORFILE.SR";
   // A door that looks for another spelling (doors match names with exact
   // letter case) must find the current caller too, not the last one.
   std::vector<std::string> names = OtherSpellingsInCurrentDirectory(kName);
   names.insert(names.begin(), std::string(kName));
-  for (const std::string& name : names) {
+  return names;
+}
+
+void WriteDoorFile(const DoorLines& lines, FileTable& files) {
+  const std::array<std::string, kDoorFileLines> texts = DoorFileLines(lines);
+  for (const std::string& name : DoorFileNames()) {
     files.Open(kDoorFileNumber, name, OpenPurpose::kWriting, kDoorFileSteps);
-    WriteLines(lines, files);
+    for (const std::string& text : texts) WriteTextLine(files, kDoorFileNumber, text);
     files.Close(kDoorFileNumber);
   }
 }

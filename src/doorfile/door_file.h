@@ -1,8 +1,12 @@
-// DOORFILE.SR: the seven-line drop file the door game reads, and the text
-// line convention of every file this program writes.
+// DOORFILE.SR: the seven-line drop file the door game reads, and how a line
+// of text is written to it: the bytes unchanged, then CR LF (the end that
+// the log's lines carry too, see ErrorLogLine).
 #pragma once
 
+#include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "doorinfo/door_lines.h"
 #include "platform/file_table.h"
@@ -20,8 +24,17 @@ inline bool TextsEqual(std::string_view a, std::string_view b) { return a == b; 
 // The text unchanged, then CR LF.
 void WriteTextLine(FileTable& files, int number, std::string_view text);
 
-// Writes DOORFILE.SR in the current directory, and the same bytes to every
-// other spelling of that name that stands there as a regular file.
+inline constexpr std::size_t kDoorFileLines = 7;
+
+// The seven lines DOORFILE.SR holds for `lines`, without their ends.
+std::array<std::string, kDoorFileLines> DoorFileLines(const DoorLines& lines);
+
+// The names DOORFILE.SR is written under in the current directory: the
+// name itself, then every other spelling of it that stands there as a
+// regular file.
+std::vector<std::string> DoorFileNames();
+
+// Writes DoorFileLines to every one of DoorFileNames.
 void WriteDoorFile(const DoorLines& lines, FileTable& files);
 
 }  // namespace paxlor

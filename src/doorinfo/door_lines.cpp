@@ -14,7 +14,9 @@ constexpr int kCarriageReturn = 13;
 constexpr int kEndOfFileMark = 26;
 }  // namespace
 
-std::string ReadTextLine(FileTable& files, int number) {
+std::string ReadTextLine(FileTable& files, int number, LineEnds* ends) {
+  LineEnds ignored;
+  LineEnds& counted = ends != nullptr ? *ends : ignored;
   auto next = [&] {
     int byte = files.ReadByte(number);
     if (byte == kEndOfFileMark) {
@@ -29,10 +31,19 @@ std::string ReadTextLine(FileTable& files, int number) {
   // Every byte of the line counts against the limit, a dropped NUL too: a
   // file of nothing but NUL bytes ends in error 5, not in an endless read.
   std::size_t taken = 0;
-  for (; byte >= 0; byte = next()) {
-    if (byte == kLineFeed) break;
+  for (;; byte = next()) {
+    if (byte < 0) {
+      ++counted.none;
+      break;
+    }
+    if (byte == kLineFeed) {
+      ++counted.lf;
+      break;
+    }
     if (byte == kCarriageReturn) {
-      if (files.PeekByte(number) == kLineFeed) files.ReadByte(number);
+      const bool pair = files.PeekByte(number) == kLineFeed;
+      if (pair) files.ReadByte(number);
+      ++(pair ? counted.crlf : counted.cr);
       break;
     }
     if (++taken > kMaxLineLength) Raise(5, Step::kLineTooLong);
@@ -46,7 +57,7 @@ std::string ReadTextLine(FileTable& files, int number) {
   return line;
 }
 
-void ReadDoorLines(std::string_view home_path, FileTable& files, DoorLines& lines) {
+std::string ReadDoorLines(std::string_view home_path, FileTable& files, DoorLines& lines, LineEnds* ends) {
   std::string name;
   try {
     name = std::string(home_path) + "SFDOORS.DAT";
@@ -54,9 +65,11 @@ void ReadDoorLines(std::string_view home_path, FileTable& files, DoorLines& line
     Raise(7, Step::kOpenDoorInfo);
   }
   CheckFileName(name);
-  files.Open(kDoorInfoFile, ResolveExisting(name), OpenPurpose::kReading, kDoorInfoSteps);
-  for (int n = 1; n <= DoorLines::kUpperBound; ++n) lines.entry(n) = ReadTextLine(files, kDoorInfoFile);
+  std::string path = ResolveExisting(name);
+  files.Open(kDoorInfoFile, path, OpenPurpose::kReading, kDoorInfoSteps);
+  for (int n = 1; n <= DoorLines::kUpperBound; ++n) lines.entry(n) = ReadTextLine(files, kDoorInfoFile, ends);
   files.Close(kDoorInfoFile);
+  return path;
 }
 
 }  // namespace paxlor

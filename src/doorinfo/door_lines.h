@@ -28,13 +28,24 @@ inline constexpr FileSteps kDoorInfoSteps{Step::kOpenDoorInfo, Step::kReadDoorIn
 // The longest line a door information file may hold.
 inline constexpr std::size_t kMaxLineLength = 32'766;
 
+// How many lines ended in each way, for a report of what was read.
+struct LineEnds {
+  int crlf = 0;
+  int lf = 0;
+  int cr = 0;
+  int none = 0;  // the last line, ended by the end of the file
+};
+
 // The next line of an open file, without its line end.  CR LF, CR alone and
 // LF alone each end a line; NUL is dropped; byte 26 ends the file.  Raises
 // 62 when no byte is left as the line begins, 5 for a line of more than
-// kMaxLineLength bytes, NUL bytes counted.
-std::string ReadTextLine(FileTable& files, int number);
+// kMaxLineLength bytes, NUL bytes counted.  Counts the line's end in
+// `ends` when given.
+std::string ReadTextLine(FileTable& files, int number, LineEnds* ends = nullptr);
 
-// Reads lines 1 to 32 of HomePath + "SFDOORS.DAT" into `lines`.
-void ReadDoorLines(std::string_view home_path, FileTable& files, DoorLines& lines);
+// Reads lines 1 to 32 of HomePath + "SFDOORS.DAT" into `lines`; returns the
+// path of the file read.
+std::string ReadDoorLines(std::string_view home_path, FileTable& files, DoorLines& lines,
+                          LineEnds* ends = nullptr);
 
 }  // namespace paxlor

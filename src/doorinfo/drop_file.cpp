@@ -263,9 +263,13 @@ DropFileReading FillDoorLines(DropFormat format, std::span<const std::string> li
 DropFileReading ReadOpenDropFile(DropFormat format, FileTable& files, DoorLines& door_lines) {
   std::vector<std::string> lines;
   lines.reserve(kCallinfoWithRate + 1);
+  LineEnds ends;
   while (static_cast<int>(lines.size()) < LastLineRead(format, lines))
-    lines.push_back(ReadTextLine(files, kDoorInfoFile));
-  return FillDoorLines(format, lines, door_lines);
+    lines.push_back(ReadTextLine(files, kDoorInfoFile, &ends));
+  DropFileReading reading = FillDoorLines(format, lines, door_lines);
+  reading.lines_read = static_cast<int>(lines.size());
+  reading.ends = ends;
+  return reading;
 }
 
 TailTarget ReadTail(std::string_view command_text) {
@@ -294,13 +298,17 @@ DropFileReading ReadDropFile(std::string_view path, FileTable& files, DoorLines&
   files.Open(kDoorInfoFile, found, OpenPurpose::kReading, kDoorInfoSteps);
   DropFileReading reading = ReadOpenDropFile(*format, files, door_lines);
   files.Close(kDoorInfoFile);
+  reading.named = true;
   reading.path = found;
   reading.reading_name = ReadingName(InfoOf(*format), LastComponent(found));
   return reading;
 }
 
-DropFileReading HomeReading(const DoorLines& door_lines) {
+DropFileReading HomeReading(const DoorLines& door_lines, std::string path, const LineEnds& ends) {
   DropFileReading reading;
+  reading.path = std::move(path);
+  reading.lines_read = DoorLines::kUpperBound;
+  reading.ends = ends;
   reading.reading_name = std::string(InfoOf(DropFormat::kSfdoorsDat).reading_name);
   for (std::size_t i = 0; i < kDoorFieldCount; ++i) reading.sources[i] = {EntryOf(static_cast<DoorField>(i))};
   reading.local = door_lines.entry(5) == "0";

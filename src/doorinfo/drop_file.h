@@ -35,11 +35,14 @@ struct LineSource {
 // What was read, and from where.
 struct DropFileReading {
   DropFormat format = DropFormat::kSfdoorsDat;
+  bool named = false;        // the tail named the file itself
   std::string path;          // the file read
   std::string reading_name;  // what the screen calls it: "Sfdoors.Dat", "Dorinfo3.Def"
   std::array<LineSource, kDoorFieldCount> sources{};
   bool local = false;
   LineSource local_source;  // the line that told local from remote
+  int lines_read = 0;
+  LineEnds ends;
 };
 
 // The format a drop file's name tells, in any letter case; nothing for any
@@ -79,7 +82,8 @@ TailTarget ReadTail(std::string_view command_text);
 // regular file.
 DropFileReading ReadDropFile(std::string_view path, FileTable& files, DoorLines& door_lines);
 
-// The reading of SFDOORS.DAT in the home directory, read by ReadDoorLines.
-DropFileReading HomeReading(const DoorLines& door_lines);
+// The reading of SFDOORS.DAT in the home directory, read by ReadDoorLines
+// from `path` with `ends`.
+DropFileReading HomeReading(const DoorLines& door_lines, std::string path, const LineEnds& ends);
 
 }  // namespace paxlor

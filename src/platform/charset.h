@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/cp437.h"
@@ -29,7 +30,8 @@ GlyphTable LocaleGlyphs();
 // A UTF-8 name ("en_US.UTF-8") and the C locale are taken as they stand:
 // loading a locale is a fair part of a run's start, and a terminal whose
 // locale says UTF-8 speaks it even where that locale is not installed.
-// Any other name is loaded (setlocale) and asked.
-GlyphTable EnvironmentLocaleGlyphs();
+// Any other name is loaded (setlocale) and asked.  `charset`, when given,
+// gets the name of the character set.
+GlyphTable EnvironmentLocaleGlyphs(std::string* charset = nullptr);
 
 }  // namespace paxlor

@@ -91,7 +91,17 @@ UniqueFd Create(const std::string& path, OpenPurpose purpose) {
 // that was looked at, so that nobody can swap the name in between.  A
 // refusal of the file table's own raises 75; a refusal of the system's
 // returns no descriptor, with errno set.
-UniqueFd OpenSafely(const std::string& path, OpenPurpose purpose, Step step) {
+//
+// A dry open (`probe` set) opens nothing for writing and creates nothing:
+// it finds whether the open would succeed and what it would meet, and
+// returns a read-only descriptor of an existing file for its lock to be
+// tried (none where the file cannot be read).
+struct DryOpen {
+  bool would_create = false;
+  bool exists = false;  // an existing file would be opened
+};
+
+UniqueFd OpenSafely(const std::string& path, OpenPurpose purpose, Step step, DryOpen* probe = nullptr) {
   const bool writes = purpose != OpenPurpose::kReading;
   std::string current = path;
   int links = 0;
@@ -101,6 +111,11 @@ UniqueFd OpenSafely(const std::string& path, OpenPurpose purpose, Step step) {
       if (errno != ENOENT || (links == 0 && !writes)) return {};
       if (links > 0) {
         if (writes) Raise(75, step);  // nothing is created through a dangling link
+        return {};
+      }
+      if (probe != nullptr) {
+        if (faccessat(AT_FDCWD, DirectoryOf(current).c_str(), W_OK | X_OK, AT_EACCESS) != 0) return {};
+        probe->would_create = true;
         return {};
       }
       UniqueFd made = Create(current, purpose);
@@ -121,6 +136,14 @@ UniqueFd OpenSafely(const std::string& path, OpenPurpose purpose, Step step) {
     // A read-only file to be written is refused: no write bit at all,
     // whoever asks, root too.
     if (!S_ISREG(st.st_mode) || (writes && (st.st_mode & 0222) == 0)) Raise(75, step);
+    if (probe != nullptr) {
+      const int wanted = purpose == OpenPurpose::kReading   ? R_OK
+                         : purpose == OpenPurpose::kWriting ? W_OK
+                                                            : R_OK | W_OK;
+      if (faccessat(AT_FDCWD, current.c_str(), wanted, AT_EACCESS) != 0) return {};
+      probe->exists = true;
+      return UniqueFd(::open(current.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    }
     UniqueFd file(
         ::open(current.c_str(), AccessMode(purpose) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!file) return {};
@@ -252,6 +275,17 @@ void FileTable::Open(int number, const std::string& path, OpenPurpose purpose, c
   entry->steps = steps;
   entry->shorten = purpose == OpenPurpose::kWriting;
   entries_[number] = std::move(entry);
+}
+
+ProbeResult FileTable::Probe(const std::string& path, OpenPurpose purpose, const FileSteps& steps) const {
+  DryOpen probe;
+  const UniqueFd fd = OpenSafely(path, purpose, steps.open, &probe);
+  if (probe.would_create) return ProbeResult::kWouldCreate;
+  if (!probe.exists) Raise(OpenErrorNumber(errno, purpose), steps.open);
+  // A lock another node holds now: the run would wait for it, then fail.
+  const int operation = (purpose == OpenPurpose::kReading ? LOCK_SH : LOCK_EX) | LOCK_NB;
+  if (fd && flock(fd.get(), operation) != 0 && errno == EWOULDBLOCK) return ProbeResult::kLockedNow;
+  return ProbeResult::kExists;
 }
 
 void FileTable::Fill(Entry& entry) {

@@ -42,6 +42,13 @@ struct FileSteps {
   Step position;  // finding the append position
 };
 
+// What an open would meet, as a probe finds it.
+enum class ProbeResult {
+  kExists,       // an existing file that would be opened
+  kWouldCreate,  // no file yet: it would be created
+  kLockedNow,    // another process holds a lock on it now
+};
+
 // The error number of an open refused with `error` (an errno value).
 int OpenErrorNumber(int error, OpenPurpose purpose);
 
@@ -60,6 +67,11 @@ class FileTable {
   void set_lock_wait(std::chrono::milliseconds wait) { lock_wait_ = wait; }
 
   void Open(int number, const std::string& path, OpenPurpose purpose, const FileSteps& steps);
+
+  // What Open would do, found without opening anything for writing or
+  // creating anything: raises what Open would raise (only a full disk is
+  // found by nothing but a write), else tells what it would meet.
+  ProbeResult Probe(const std::string& path, OpenPurpose purpose, const FileSteps& steps) const;
 
   // The next byte, or -1 at the end of the file.
   int ReadByte(int number);

@@ -187,6 +187,12 @@ std::optional<std::string> FindPath(std::string_view path) {
   return found;
 }
 
+std::optional<std::vector<std::string>> SpellingsOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  return Spellings(directory, std::string_view(path).substr(directory.size()));
+}
+
 PathKind KindOf(const std::string& path) {
   const std::optional<struct stat> st = StatOf(path);
   if (!st) return PathKind::kMissing;

@@ -44,6 +44,10 @@ std::string NameInCurrentDirectory(std::string_view name);
 // order; none when the directory cannot be listed.
 std::vector<std::string> OtherSpellingsInCurrentDirectory(std::string_view name);
 
+// Every spelling of the file at `path` in its directory, in byte order;
+// nothing when the directory cannot be listed.
+std::optional<std::vector<std::string>> SpellingsOf(const std::string& path);
+
 // The error number for a directory that cannot be reached or listed.
 int DirectoryErrorNumber(int error);
 

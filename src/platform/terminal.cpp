@@ -9,20 +9,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "platform/charset.h"
 #include "platform/terminfo.h"
 
 namespace paxlor {
 
-void StdoutOutput::Write(std::string_view bytes) {
+void DescriptorOutput::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (wait_left_.count() <= 0) return;
       const auto start = std::chrono::steady_clock::now();
-      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      pollfd out{fd_, POLLOUT, 0};
       const int ready = poll(&out, 1, static_cast<int>(wait_left_.count()));
       wait_left_ -=
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
@@ -34,36 +35,60 @@ void StdoutOutput::Write(std::string_view bytes) {
   }
 }
 
-bool StdoutIsSocket() {
-  struct stat st {};
-  return fstat(STDOUT_FILENO, &st) == 0 && S_ISSOCK(st.st_mode);
-}
-
 namespace {
 
 // The glyphs PAXLOR_CHARSET asks for; nothing when it is unset, empty or
 // names no character set that can be had.
-std::optional<GlyphTable> SettingGlyphs() {
+std::optional<GlyphTable> SettingGlyphs(ConsoleFacts& facts) {
   const char* setting = std::getenv("PAXLOR_CHARSET");
   if (setting == nullptr || *setting == '\0') return std::nullopt;
-  return NamedCharsetGlyphs(setting);
+  facts.setting = setting;
+  std::optional<GlyphTable> glyphs = NamedCharsetGlyphs(setting);
+  if (glyphs) {
+    facts.rule = CharsetRule::kSetting;
+    facts.charset = setting;
+  } else {
+    facts.setting_passed_over = true;
+  }
+  return glyphs;
 }
 
 // The glyphs of the terminal on standard output; `have_terminfo` says
 // whether its terminfo entry is loaded.
-GlyphTable TerminalGlyphs(bool have_terminfo) {
-  if (std::optional<GlyphTable> chosen = SettingGlyphs()) return *std::move(chosen);
-  if (have_terminfo && ShowsCp437(terminfo::String("acsc"), terminfo::String("smacs")))
+GlyphTable TerminalGlyphs(bool have_terminfo, ConsoleFacts& facts) {
+  facts.pc_terminal = have_terminfo && ShowsCp437(terminfo::String("acsc"), terminfo::String("smacs"));
+  if (std::optional<GlyphTable> chosen = SettingGlyphs(facts)) return *std::move(chosen);
+  if (facts.pc_terminal) {
+    facts.rule = CharsetRule::kPcTerminal;
+    facts.charset = "CP437";
     return Cp437GlyphTable();
-  return EnvironmentLocaleGlyphs();
+  }
+  facts.rule = CharsetRule::kLocale;
+  return EnvironmentLocaleGlyphs(&facts.charset);
+}
+
+OutputKind KindOfStdout() {
+  struct stat st {};
+  if (fstat(STDOUT_FILENO, &st) != 0) return OutputKind::kOther;
+  if (isatty(STDOUT_FILENO)) return OutputKind::kTerminal;
+  if (S_ISREG(st.st_mode)) return OutputKind::kFile;
+  if (S_ISFIFO(st.st_mode)) return OutputKind::kPipe;
+  if (S_ISSOCK(st.st_mode)) return OutputKind::kSocket;
+  return OutputKind::kOther;
+}
+
+// NO_COLOR (no-color.org): the same screen without any colour, bold or
+// blink; only the pen's reset goes out where the attribute changes.
+void DropColour(TerminalProfile& profile) {
+  profile.bold.clear();
+  profile.blink.clear();
+  for (std::string& colour : profile.foreground) colour.clear();
+  for (std::string& colour : profile.background) colour.clear();
 }
 
 void TerminalSize(TerminalProfile& profile) {
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    profile.rows = size.ws_row;
-    profile.columns = size.ws_col;
-  }
+  if (const std::optional<std::pair<int, int>> size = WindowSize())
+    std::tie(profile.rows, profile.columns) = *size;
 }
 
 // Clearing homes the cursor, and never resets the terminal: some entries'
@@ -115,23 +140,39 @@ bool IsDumb() {
 
 ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
   ConsoleOutput output;
+  ConsoleFacts& facts = output.facts;
+  facts.kind = stdout_is_terminal ? OutputKind::kTerminal : KindOfStdout();
+  if (const char* term = std::getenv("TERM")) {
+    facts.term_set = true;
+    facts.term = term;
+  }
+  const char* no_color = std::getenv("NO_COLOR");
+  facts.no_color = no_color != nullptr && *no_color != '\0';
   if (!stdout_is_terminal) {
-    output.stream_glyphs = SettingGlyphs();
+    output.stream_glyphs = SettingGlyphs(facts);
     // A socket is the caller: it gets what a PC terminal gets, so no byte
     // of a name reaches it as a control (nor as the telnet IAC byte).  A
     // file or pipe gets the bytes as they are.
-    if (!output.stream_glyphs && StdoutIsSocket()) output.stream_glyphs = Cp437GlyphTable();
+    if (!output.stream_glyphs && facts.kind == OutputKind::kSocket) {
+      output.stream_glyphs = Cp437GlyphTable();
+      facts.rule = CharsetRule::kSocket;
+      facts.charset = "CP437";
+    } else if (!output.stream_glyphs) {
+      facts.charset = "CP437";
+    }
     return output;
   }
   const bool have_terminfo = terminfo::Setup(STDOUT_FILENO);
+  facts.terminfo = have_terminfo;
   if (have_terminfo) {
     output.screen = TerminfoProfile();
   } else if (!IsDumb()) {
     output.screen = AnsiProfile();
   }
-  GlyphTable glyphs = TerminalGlyphs(have_terminfo);
+  GlyphTable glyphs = TerminalGlyphs(have_terminfo, facts);
   if (output.screen) {
     TerminalSize(*output.screen);
+    if (facts.no_color) DropColour(*output.screen);
     output.screen->glyphs = std::move(glyphs);
   } else {
     output.stream_glyphs = std::move(glyphs);
@@ -139,6 +180,16 @@ ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
   return output;
 }
 
-GlyphTable TextGlyphs() { return TerminalGlyphs(isatty(STDOUT_FILENO) && terminfo::Setup(STDOUT_FILENO)); }
+GlyphTable TextGlyphs() {
+  ConsoleFacts facts;
+  return TerminalGlyphs(isatty(STDOUT_FILENO) && terminfo::Setup(STDOUT_FILENO), facts);
+}
+
+std::optional<std::pair<int, int>> WindowSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+    return std::nullopt;
+  return std::pair<int, int>(size.ws_row, size.ws_col);
+}
 
 }  // namespace paxlor

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/byte_output.h"
 #include "console/cp437.h"
@@ -13,21 +15,49 @@
 
 namespace paxlor {
 
-// Standard output as raw bytes.  A descriptor in non-blocking mode (a BBS
+// Standard output (or error) as raw bytes.  A descriptor in non-blocking mode (a BBS
 // may hand a door its socket so) is waited on until it takes more; all the
 // waits of one run together last at most kWriteWaitBudget, so that a caller
 // who stops reading cannot hang the node, and past it the rest is dropped.
-class StdoutOutput final : public ByteOutput {
+class DescriptorOutput final : public ByteOutput {
  public:
   static constexpr std::chrono::milliseconds kWriteWaitBudget{30'000};
+  explicit DescriptorOutput(int fd) : fd_(fd) {}
   void Write(std::string_view bytes) override;
 
  private:
+  int fd_;
   std::chrono::milliseconds wait_left_ = kWriteWaitBudget;
 };
 
-// Standard output is a socket: the caller's own connection.
-bool StdoutIsSocket();
+// The rows and columns of the terminal on standard output, when it tells.
+std::optional<std::pair<int, int>> WindowSize();
+
+// What standard output is.
+enum class OutputKind { kTerminal, kFile, kPipe, kSocket, kOther };
+
+// Which rule chose the character set of the glyphs.
+enum class CharsetRule {
+  kSetting,     // PAXLOR_CHARSET
+  kPcTerminal,  // a terminfo entry that shows code page 437 itself
+  kLocale,      // LC_ALL, LC_CTYPE, LANG
+  kSocket,      // a socket, the caller's connection: code page 437
+  kAsTheyAre,   // a file or pipe without PAXLOR_CHARSET: the bytes unchanged
+};
+
+// Everything the choice found, for a report of it.
+struct ConsoleFacts {
+  OutputKind kind = OutputKind::kOther;
+  std::string term;  // TERM; empty when unset
+  bool term_set = false;
+  bool terminfo = false;     // its terminfo entry was found
+  bool pc_terminal = false;  // and it shows code page 437 itself
+  CharsetRule rule = CharsetRule::kAsTheyAre;
+  std::string charset;               // the name of the character set chosen
+  std::string setting;               // PAXLOR_CHARSET, when set and not empty
+  bool setting_passed_over = false;  // set, but no character set this program knows
+  bool no_color = false;             // NO_COLOR is set and not empty
+};
 
 // How the console reaches standard output.
 struct ConsoleOutput {
@@ -38,13 +68,15 @@ struct ConsoleOutput {
   // PAXLOR_CHARSET is set.
   // Nothing: the bytes go out unchanged, code page 437.
   std::optional<GlyphTable> stream_glyphs;
+  ConsoleFacts facts;
 };
 
 // Decides once, at start: a terminal that can address the cursor is drawn
 // on (a TERM without terminfo entry gets the built-in ANSI profile), any
 // other output gets the stream.  The glyphs follow PAXLOR_CHARSET when it
 // names a character set, else a terminal that shows code page 437 itself
-// (its terminfo entry says so), else the locale.
+// (its terminfo entry says so), else the locale.  With NO_COLOR set and not
+// empty the screen has no colour, no bold and no blink.
 ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal);
 
 // The glyphs for a text shown to whoever reads standard output, by the

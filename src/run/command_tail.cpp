@@ -25,6 +25,7 @@ std::string HomePath(std::string_view command_text) {
 }
 
 TailKind ClassifyTail(std::span<const char* const> arguments) {
+  if (!arguments.empty() && std::string_view(arguments[0]) == "--check") return TailKind::kCheck;
   if (arguments.size() != 1) return TailKind::kHomePath;
   const std::string_view only = arguments[0];
   if (only == "--help" || only == "-h" || only == "/?") return TailKind::kHelp;

@@ -20,7 +20,7 @@ std::string TypedText(std::string_view tail);
 // The TypedText ending in exactly one backslash.
 std::string HomePath(std::string_view command_text);
 
-enum class TailKind { kHomePath, kHelp, kVersion };
+enum class TailKind { kHomePath, kHelp, kVersion, kCheck };
 TailKind ClassifyTail(std::span<const char* const> arguments);
 
 }  // namespace paxlor

@@ -13,10 +13,6 @@ namespace {
 
 constexpr int kFatalStatus = 255;
 
-constexpr int kErrorLogNumber = 3;
-constexpr FileSteps kErrorLogSteps{Step::kOpenErrorLog, Step::kTransferErrorLog, Step::kCloseErrorLog,
-                                   Step::kFindAppendPosition};
-
 void AppendErrorLog(Session& s, int number) {
   s.files.Open(kErrorLogNumber, NameInCurrentDirectory("PAXLOR.ERR"), OpenPurpose::kAppending,
                kErrorLogSteps);

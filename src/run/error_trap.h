@@ -6,9 +6,15 @@
 #include <string>
 
 #include "errors/numbered_error.h"
+#include "platform/file_table.h"
 #include "run/session.h"
 
 namespace paxlor {
+
+// The file number the log is appended as, and its steps.
+inline constexpr int kErrorLogNumber = 3;
+inline constexpr FileSteps kErrorLogSteps{Step::kOpenErrorLog, Step::kTransferErrorLog, Step::kCloseErrorLog,
+                                          Step::kFindAppendPosition};
 
 void InstallErrorTrap(TrapState& trap);
 

@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
+#include "run/check.h"
 #include "run/command_tail.h"
 #include "run/run.h"
 
@@ -33,13 +34,16 @@ constexpr char kHelp[] =
     "DOOR.SYS, DOOR32.SYS, DORINFOn.DEF, CHAIN.TXT, CALLINFO.BBS or\n"
     "SFDOORS.DAT, told by its name in any letter case.\n"
     "\n"
+    "paxlor --check HOME (or FILE) tells on standard error what a run would\n"
+    "read, write and show, writes nothing, and ends with the run's status.\n"
+    "\n"
     "A failure is logged to PAXLOR.ERR in the current directory.  Exit\n"
     "status: 0 for a conversion, 201 without a path, the error number (1 to\n"
     "254) for a logged error, 255 when even the log could not be written.\n"
     "See paxlor(1) and paxlor(5).\n";
 
 int ConversionRun(std::span<const char* const> arguments) {
-  StdoutOutput standard_output;
+  DescriptorOutput standard_output(STDOUT_FILENO);
   const bool stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
   const ConsoleOutput output = ChooseConsoleOutput(stdout_is_terminal);
   const std::optional<TerminalProfile>& profile = output.screen;
@@ -65,7 +69,7 @@ int ConversionRun(std::span<const char* const> arguments) {
   return Run(session, arguments);
 }
 
-void WriteOut(std::string_view text) { StdoutOutput().Write(text); }
+void WriteOut(std::string_view text) { DescriptorOutput(STDOUT_FILENO).Write(text); }
 
 std::string InGlyphs(std::string_view text, const GlyphTable& glyphs) {
   std::string out;
@@ -87,6 +91,10 @@ int ProgramMain(int argc, const char* const* argv) {
         return 0;
       case TailKind::kHomePath:
         return ConversionRun(arguments);
+      case TailKind::kCheck: {
+        DescriptorOutput report(STDERR_FILENO);
+        return CheckRun(arguments.subspan(1), report);
+      }
     }
   } catch (const std::bad_alloc&) {
     WriteOut("PAXLOR: cannot start: out of memory\r\n");

@@ -4,10 +4,9 @@
 
 #include "console/screen_layout.h"
 #include "doorfile/door_file.h"
-#include "doorinfo/door_lines.h"
-#include "doorinfo/drop_file.h"
 #include "run/clock_texts.h"
 #include "run/command_tail.h"
+#include "run/door_information.h"
 #include "run/error_trap.h"
 #include "run/pauses.h"
 
@@ -24,21 +23,12 @@ int UsagePath(Session& s) {
   return EndOfRun(s, kUsageStatus);
 }
 
-// The door information: from the drop file the tail names, else from
-// SFDOORS.DAT in the home directory.
-DropFileReading ReadDoorInformation(Session& s, std::string_view typed, DoorLines& lines) {
-  const TailTarget target = ReadTail(typed);
-  if (target.names_file) return ReadDropFile(target.path, s.files, lines);
-  ReadDoorLines(HomePath(target.path), s.files, lines);
-  return HomeReading(lines);
-}
-
 int Convert(Session& s, std::string_view typed) {
   s.console.ClearScreen();
   const std::string date_phrase = DatePhrase(DateText(s.clock.Now()));
   const std::string time_phrase = TimePhrase(TimeText(s.clock.Now()));
   DoorLines lines;
-  const DropFileReading reading = ReadDoorInformation(s, typed, lines);
+  const DropFileReading reading = ReadDoorInformation(s.files, typed, lines);
   PaintRunScreen(s.console, lines, time_phrase, date_phrase, reading.reading_name);
   s.console.Present();
   CountPause();

@@ -28,6 +28,7 @@ ProcessResult RunRedirected(const std::vector<std::string>& arguments, const std
   const pid_t child = fork();
   if (child == 0) {
     dup2(out[1], 1);
+    if (limits.merge_stderr) dup2(out[1], 2);
     if (limits.nonblocking_output) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);

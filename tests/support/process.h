@@ -25,7 +25,8 @@ struct ProcessLimits {
   bool nonblocking_output = false;
   int pipe_size = 0;
   double read_delay_seconds = 0;
-  int user = -1;  // runs as this user and group id, when set (needs root)
+  int user = -1;              // runs as this user and group id, when set (needs root)
+  bool merge_stderr = false;  // standard error goes to the output too
 };
 
 // The user id of "nobody", for runs as a user who owns nothing.

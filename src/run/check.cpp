@@ -1,0 +1,308 @@
+#include "run/check.h"
+
+#include <unistd.h>
+
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "doorfile/door_file.h"
+#include "errors/numbered_error.h"
+#include "platform/file_table.h"
+#include "platform/paths.h"
+#include "platform/terminal.h"
+#include "run/command_tail.h"
+#include "run/door_information.h"
+#include "run/error_trap.h"
+
+namespace paxlor {
+
+namespace {
+
+constexpr int kUsageStatus = 201;
+constexpr int kFatalStatus = 255;
+
+// The report: one "name: value" line per fact, in sections.  Its own words
+// are ASCII; every byte that comes from a file or the environment is shown
+// as the screen would show it, each control byte as \xHH, so that the
+// report can never drive the terminal it goes to.
+class Report {
+ public:
+  Report(ByteOutput& out, const GlyphTable* glyphs) : out_(out), glyphs_(glyphs) {}
+
+  void Section(std::string_view name) {
+    text_ += text_.empty() ? "[" : "\n[";
+    text_ += name;
+    text_ += "]\n";
+  }
+  void Fact(std::string_view key, std::string_view value) {
+    text_ += key;
+    text_ += ": ";
+    text_ += value;
+    text_ += '\n';
+  }
+  // Bytes from outside, in double quotes.
+  std::string Shown(std::string_view bytes) const {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown = "\"";
+    for (char c : bytes) {
+      const auto byte = static_cast<std::uint8_t>(c);
+      const bool control = byte < 32 || byte == 127;
+      // Without a glyph table the bytes would go out as they are: only
+      // ASCII is shown as itself then.
+      if (control || (glyphs_ == nullptr && byte >= 128)) {
+        shown += "\\x";
+        shown += kHex[byte >> 4];
+        shown += kHex[byte & 15];
+      } else if (glyphs_ != nullptr) {
+        shown += (*glyphs_)[byte];
+      } else {
+        shown += c;
+      }
+    }
+    shown += '"';
+    return shown;
+  }
+  void Send() { out_.Write(text_); }
+
+ private:
+  ByteOutput& out_;
+  const GlyphTable* glyphs_;
+  std::string text_;
+};
+
+std::string Absolute(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  char directory[4096];
+  if (getcwd(directory, sizeof directory) == nullptr) return path;
+  return std::string(directory) + "/" + path;
+}
+
+std::string_view FormatName(DropFormat format) {
+  switch (format) {
+    case DropFormat::kSfdoorsDat:
+      return "SFDOORS.DAT";
+    case DropFormat::kDoorSys:
+      return "DOOR.SYS";
+    case DropFormat::kDoor32Sys:
+      return "DOOR32.SYS";
+    case DropFormat::kDorinfoDef:
+      return "DORINFOn.DEF";
+    case DropFormat::kChainTxt:
+      return "CHAIN.TXT";
+    case DropFormat::kCallinfoBbs:
+      return "CALLINFO.BBS";
+  }
+  return "";
+}
+
+std::string Lines(LineSource source) {
+  if (source.line == 0) return "no line";
+  std::string text = "line " + std::to_string(source.line);
+  if (source.also != 0) text += " and " + std::to_string(source.also);
+  return text;
+}
+
+std::string LineEndsText(const LineEnds& ends) {
+  std::string text;
+  auto add = [&text](int count, std::string_view name) {
+    if (count == 0) return;
+    if (!text.empty()) text += ", ";
+    text += std::to_string(count) + " " + std::string(name);
+  };
+  add(ends.crlf, "CR LF");
+  add(ends.lf, "LF");
+  add(ends.cr, "CR");
+  add(ends.none, "ended by the end of the file");
+  return text.empty() ? "none" : text;
+}
+
+std::string ErrorText(const NumberedError& error) {
+  return std::to_string(error.number()) + " " + std::string(ErrorMessage(error.number()));
+}
+
+// Runs `operation` and hands back the numbered error it raises, if any.
+template <typename Operation>
+std::optional<NumberedError> Raised(Operation&& operation) {
+  try {
+    operation();
+  } catch (const NumberedError& error) {
+    return error;
+  } catch (const std::bad_alloc&) {
+    return NumberedError(7, Step::kUnexpected);
+  }
+  return std::nullopt;
+}
+
+std::string ProbeText(ProbeResult result, std::string_view exists) {
+  switch (result) {
+    case ProbeResult::kExists:
+      return std::string(exists);
+    case ProbeResult::kWouldCreate:
+      return "would be created";
+    case ProbeResult::kLockedNow:
+      return "another process holds a lock on it now: the run waits a second, then fails with 70 Permission "
+             "denied";
+  }
+  return "";
+}
+
+void ReportInput(Report& r, std::string_view typed, const DropFileReading* reading) {
+  r.Section("input");
+  r.Fact("tail", r.Shown(typed));
+  if (reading == nullptr) {
+    r.Fact("path", "none read");
+    return;
+  }
+  r.Fact("form", reading->named ? "drop file" : "home directory");
+  r.Fact("path", r.Shown(Absolute(reading->path)));
+  const std::optional<std::vector<std::string>> spellings = SpellingsOf(reading->path);
+  if (!spellings) {
+    r.Fact("spellings", "not seen: the directory cannot be listed");
+    r.Fact("chosen", "the name as typed, else in upper case");
+  } else {
+    std::string list;
+    for (const std::string& spelling : *spellings) list += (list.empty() ? "" : ", ") + r.Shown(spelling);
+    r.Fact("spellings", list);
+    r.Fact("chosen", spellings->size() <= 1 ? "the only spelling"
+                                            : "the most recently modified (the one typed on a tie)");
+  }
+  r.Fact("format", FormatName(reading->format));
+  r.Fact("lines-read", std::to_string(reading->lines_read));
+  r.Fact("line-ends", LineEndsText(reading->ends));
+}
+
+void ReportCaller(Report& r, const DoorLines& lines, const DropFileReading& reading) {
+  r.Section("caller");
+  constexpr std::string_view kKeys[] = {"name", "baud", "port", "minutes", "ansi", "security"};
+  for (std::size_t i = 0; i < kDoorFieldCount; ++i) {
+    const std::string& value = lines.entry(EntryOf(static_cast<DoorField>(i)));
+    r.Fact(kKeys[i], r.Shown(value) + " (" + Lines(reading.sources[i]) + ")");
+  }
+  r.Fact("caller",
+         std::string(reading.local ? "local" : "remote") + " (" + Lines(reading.local_source) + ")");
+}
+
+}  // namespace
+
+int CheckRun(std::span<const char* const> arguments, ByteOutput& out) {
+  const std::string typed = TypedText(JoinedTail(arguments));
+  if (typed.empty() || typed.front() == '-') {
+    out.Write("Usage: PAXLOR (Path to SF home directory).\nError 201.\n");
+    return kUsageStatus;
+  }
+
+  // Standard output is examined as the run examines it; nothing is drawn.
+  const ConsoleOutput console = ChooseConsoleOutput(isatty(STDOUT_FILENO) != 0);
+  const ConsoleFacts& facts = console.facts;
+  const GlyphTable* glyphs = console.screen          ? &console.screen->glyphs
+                             : console.stream_glyphs ? &*console.stream_glyphs
+                                                     : nullptr;
+  Report r(out, glyphs);
+
+  // The run's own steps: the read, then every write the run would make,
+  // probed instead of made.
+  FileTable files;
+  DoorLines lines;
+  DropFileReading reading;
+  std::optional<NumberedError> error = Raised([&] { reading = ReadDoorInformation(files, typed, lines); });
+  files.CloseAllQuietly();
+  ReportInput(r, typed, error ? nullptr : &reading);
+  if (!error) ReportCaller(r, lines, reading);
+
+  r.Section("output");
+  const std::array<std::string, kDoorFileLines> texts = DoorFileLines(lines);
+  r.Fact("doorfile", r.Shown(Absolute("DOORFILE.SR")));
+  if (error) {
+    r.Fact("written", "nothing: the run fails before it writes");
+  } else {
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      r.Fact("line-" + std::to_string(i + 1), r.Shown(texts[i]) + " CR LF");
+  }
+  std::vector<std::string> names;
+  const std::optional<NumberedError> listing = Raised([&] { names = DoorFileNames(); });
+  std::string others;
+  for (std::size_t i = 1; i < names.size(); ++i) others += (others.empty() ? "" : ", ") + r.Shown(names[i]);
+  r.Fact("other-spellings", others.empty() ? "none" : others);
+  if (listing && !error) error = listing;
+  for (const std::string& name : names) {
+    ProbeResult result = ProbeResult::kExists;
+    const std::optional<NumberedError> refused =
+        Raised([&] { result = files.Probe(name, OpenPurpose::kWriting, kDoorFileSteps); });
+    const std::string key = "write " + r.Shown(name);
+    if (refused) {
+      r.Fact(key, "refused: " + ErrorText(*refused));
+      if (!error) error = refused;
+    } else {
+      r.Fact(key, ProbeText(result, "would be rewritten"));
+      if (result == ProbeResult::kLockedNow && !error) error = NumberedError(70, kDoorFileSteps.open);
+    }
+  }
+
+  // A failed run logs its error; a log that cannot be written ends it in
+  // the fatal report.
+  std::optional<NumberedError> fatal;
+  std::string log_name = "PAXLOR.ERR";
+  if (const std::optional<NumberedError> unnamed =
+          Raised([&] { log_name = NameInCurrentDirectory("PAXLOR.ERR"); }))
+    fatal = unnamed;
+  ProbeResult log_result = ProbeResult::kExists;
+  if (!fatal)
+    fatal = Raised([&] { log_result = files.Probe(log_name, OpenPurpose::kAppending, kErrorLogSteps); });
+  if (!fatal && log_result == ProbeResult::kLockedNow) fatal = NumberedError(70, kErrorLogSteps.open);
+  const std::string log_key = "log " + r.Shown(Absolute(log_name));
+  if (fatal)
+    r.Fact(log_key, "refused: " + ErrorText(*fatal));
+  else
+    r.Fact(log_key, ProbeText(log_result, "would be appended to"));
+  r.Fact("predicted",
+         "61 Disk full if the disk fills up, 70 Permission denied if another node takes a lock first "
+         "(a prediction: only a write can find these)");
+
+  r.Section("terminal");
+  constexpr std::string_view kKinds[] = {"terminal", "file", "pipe", "socket", "other"};
+  r.Fact("stdout", kKinds[static_cast<int>(facts.kind)]);
+  r.Fact("mode", console.screen ? "screen" : "stream");
+  r.Fact("TERM", facts.term_set ? r.Shown(facts.term) : "unset");
+  if (facts.kind == OutputKind::kTerminal) {
+    r.Fact("terminfo", facts.terminfo   ? "found"
+                       : console.screen ? "none: the built-in ANSI profile"
+                                        : "none");
+    const std::optional<std::pair<int, int>> size = WindowSize();
+    r.Fact("window",
+           size ? std::to_string(size->second) + "x" + std::to_string(size->first) : std::string("unknown"));
+    r.Fact("pc-terminal",
+           facts.pc_terminal ? "yes: acsc sends the line-drawing characters as code page 437" : "no");
+  }
+  constexpr std::string_view kRules[] = {"PAXLOR_CHARSET", "PC terminal", "locale", "socket",
+                                         "none: the bytes as they are"};
+  r.Fact("charset-rule", kRules[static_cast<int>(facts.rule)]);
+  r.Fact("charset", r.Shown(facts.charset));
+  if (facts.setting_passed_over)
+    r.Fact("PAXLOR_CHARSET", r.Shown(facts.setting) + " passed over: no character set of that name");
+  if (console.screen) r.Fact("colour", facts.no_color ? "none: NO_COLOR is set" : "yes");
+
+  r.Section("result");
+  int status = 0;
+  if (!error) {
+    r.Fact("result", "would convert");
+  } else {
+    status = fatal ? kFatalStatus : error->number();
+    r.Fact("result", "error " + std::to_string(error->number()));
+    r.Fact("error-screen", " PAXLOR: Error Number:" + NumberText(static_cast<std::int16_t>(error->number())) +
+                               "Has Occured!");
+    r.Fact("message", ErrorMessage(error->number()));
+    r.Fact("location", LocationText(error->step()));
+    if (fatal) {
+      r.Fact("fatal-report", std::string(ErrorMessage(fatal->number())) +
+                                 " in line No line number in module PAXLOR   at address " +
+                                 LocationText(fatal->step()));
+    }
+  }
+  r.Fact("status", std::to_string(status));
+  r.Send();
+  return status;
+}
+
+}  // namespace paxlor

@@ -1,0 +1,16 @@
+// paxlor --check: what a run would read, write and show, and why, found by
+// the run's own code, told on standard error and nothing written.
+#pragma once
+
+#include <span>
+
+#include "console/byte_output.h"
+
+namespace paxlor {
+
+// Checks a run on `arguments` (the tail after --check) and writes the
+// report to `report`.  Returns the status the run would end with: 0, the
+// error number, 255 for the fatal report, 201 without a path.
+int CheckRun(std::span<const char* const> arguments, ByteOutput& report);
+
+}  // namespace paxlor

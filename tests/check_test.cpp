@@ -1,0 +1,267 @@
+// paxlor --check against what a real run does in the same directories: the
+// same status, the same seven lines, and nothing changed on the disk.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "support/files.h"
+#include "support/process.h"
+#include "support/pty_screen.h"
+
+namespace paxlor {
+namespace {
+
+using test::ReadFile;
+using test::RunRedirected;
+using test::WriteFile;
+
+// Every file under `root`, with what a change to it would change.
+using Snapshot = std::map<std::string, std::tuple<std::string, ino_t, off_t, std::int64_t, std::int64_t>>;
+
+Snapshot Take(const std::string& root) {
+  Snapshot snapshot;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    struct stat st {};
+    lstat(entry.path().c_str(), &st);
+    const std::string contents = S_ISREG(st.st_mode) ? ReadFile(entry.path()) : "";
+    snapshot[entry.path()] = {contents, st.st_ino, st.st_size,
+                              st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec,
+                              st.st_ctim.tv_sec * 1'000'000'000LL + st.st_ctim.tv_nsec};
+  }
+  return snapshot;
+}
+
+// The value of `key` in a report, or "" when it has none.
+std::string Value(const std::string& report, const std::string& key) {
+  const std::size_t at = report.find("\n" + key + ": ");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + key.size() + 3;
+  return report.substr(from, report.find('\n', from) - from);
+}
+
+// The seven lines a report says DOORFILE.SR gets, as the file holds them.
+std::string DoorFileOf(const std::string& report) {
+  std::string file;
+  for (int n = 1; n <= 7; ++n) {
+    const std::string value = Value(report, "line-" + std::to_string(n));
+    if (value.size() < 8) return "";
+    file += value.substr(1, value.size() - 8) + "\r\n";  // "text" CR LF
+  }
+  return file;
+}
+
+struct Setup {
+  std::string name;
+  std::function<std::string(const std::string& root)> make;  // returns the tail
+};
+
+void PrintTo(const Setup& setup, std::ostream* out) { *out << setup.name; }
+
+std::string Home(const std::string& root, const std::vector<std::string>& fields, int count = 32) {
+  mkdir((root + "/bbs").c_str(), 0755);
+  WriteFile(root + "/bbs/SFDOORS.DAT", test::DoorInfo(fields, count));
+  return root + "/bbs";
+}
+
+std::string Writer(const std::string& root, const std::string& fixture, const std::string& file) {
+  mkdir((root + "/drop").c_str(), 0755);
+  std::filesystem::copy_file(std::string(PAXLOR_DROPFILES) + "/" + fixture + "/" + file,
+                             root + "/drop/" + file);
+  return root + "/drop/" + file;
+}
+
+const std::vector<Setup> kSetups = {
+    {"good_home", [](const std::string& root) { return Home(root, test::TypicalCaller()); }},
+    {"missing_file", [](const std::string& root) { return root + "/nowhere"; }},
+    {"short_file", [](const std::string& root) { return Home(root, test::TypicalCaller(), 31); }},
+    {"two_spellings",
+     [](const std::string& root) {
+       const std::string home = Home(root, test::TypicalCaller());
+       std::vector<std::string> newer = test::TypicalCaller();
+       newer[1] = "NEWER CALLER";
+       WriteFile(home + "/sfdoors.dat", test::DoorInfo(newer));
+       const timespec past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+       utimensat(AT_FDCWD, (home + "/SFDOORS.DAT").c_str(), past, 0);
+       return home;
+     }},
+    {"read_only_door_file",
+     [](const std::string& root) {
+       WriteFile(root + "/node/DOORFILE.SR", "old\r\n");
+       chmod((root + "/node/DOORFILE.SR").c_str(), 0444);
+       return Home(root, test::TypicalCaller());
+     }},
+    {"read_only_stale_spelling",
+     [](const std::string& root) {
+       WriteFile(root + "/node/doorfile.sr", "old\r\n");
+       chmod((root + "/node/doorfile.sr").c_str(), 0444);
+       return Home(root, test::TypicalCaller());
+     }},
+    {"read_only_log",
+     [](const std::string& root) {
+       WriteFile(root + "/node/PAXLOR.ERR", "");
+       chmod((root + "/node/PAXLOR.ERR").c_str(), 0444);
+       return root + "/nowhere";
+     }},
+    {"door_sys", [](const std::string& root) { return Writer(root, "enigma-door-sys", "DOOR.SYS"); }},
+    {"door32_sys", [](const std::string& root) { return Writer(root, "mystic-door32-sys", "door32.sys"); }},
+    {"dorinfo_def",
+     [](const std::string& root) { return Writer(root, "synchronet-dorinfo-def", "DORINFO3.DEF"); }},
+    {"chain_txt", [](const std::string& root) { return Writer(root, "wwiv-chain-txt", "chain.txt"); }},
+    {"callinfo_bbs",
+     [](const std::string& root) { return Writer(root, "synchronet-callinfo-bbs", "CALLINFO.BBS"); }},
+    {"other_name",
+     [](const std::string& root) {
+       WriteFile(root + "/notes.txt", "x\r\n");
+       return root + "/notes.txt";
+     }},
+};
+
+class CheckTest : public ::testing::TestWithParam<Setup> {};
+
+TEST_P(CheckTest, TellsWhatTheRunDoesAndChangesNothing) {
+  test::TempDir root;
+  mkdir((root / "node").c_str(), 0755);
+  const std::string tail = GetParam().make(root.path());
+  const Snapshot before = Take(root.path());
+  test::ProcessLimits limits;
+  limits.merge_stderr = true;
+  const test::ProcessResult check = RunRedirected({"--check", tail}, root / "node", {}, limits);
+  EXPECT_EQ(Take(root.path()), before) << "the check changed the disk\n" << check.output;
+  EXPECT_LT(check.seconds, 1.5) << "no pause";
+
+  const test::ProcessResult run = RunRedirected({tail}, root / "node");
+  EXPECT_EQ(check.status, run.status) << check.output;
+  EXPECT_EQ(Value(check.output, "status"), std::to_string(run.status));
+  if (run.status == 0) {
+    EXPECT_EQ(Value(check.output, "result"), "would convert");
+    EXPECT_EQ(DoorFileOf(check.output), ReadFile(root / "node/DOORFILE.SR")) << check.output;
+  } else if (run.status == 255) {
+    EXPECT_EQ(Value(check.output, "result").rfind("error ", 0), 0u) << check.output;
+    EXPECT_EQ(run.output.find(Value(check.output, "fatal-report")), 2u) << "the report the run prints";
+  } else {
+    EXPECT_EQ(Value(check.output, "result"), "error " + std::to_string(run.status)) << check.output;
+    const std::string screen = Value(check.output, "error-screen") + "\r\n\a";
+    ASSERT_GE(run.output.size(), screen.size());
+    EXPECT_EQ(run.output.substr(run.output.size() - screen.size()), screen)
+        << "the error screen the run shows";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Setups, CheckTest, ::testing::ValuesIn(kSetups),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(CheckReportTest, AHostileNameNeverReachesTheTerminalAsAControl) {
+  test::TempDir root;
+  mkdir((root / "node").c_str(), 0755);
+  std::vector<std::string> fields = test::TypicalCaller();
+  fields[1] =
+      "J\x1b]0;x\a\x1b[2J\x9b"
+      "31m\xff";
+  const std::string tail = Home(root.path(), fields);
+  test::ProcessLimits limits;
+  limits.merge_stderr = true;
+  const test::ProcessResult check = RunRedirected({"--check", tail}, root / "node", {}, limits);
+  EXPECT_EQ(check.status, 0);
+  for (char c : check.output) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(byte == '\n' || (byte >= 32 && byte < 127)) << "byte " << int(byte);
+  }
+  EXPECT_EQ(Value(check.output, "name"), "\"J\\x1B]0;x\\x07\\x1B[2J\\x9B31m\\xFF\" (line 2)");
+}
+
+TEST(CheckReportTest, WithoutAPathTheUsage) {
+  test::TempDir root;
+  test::ProcessLimits limits;
+  limits.merge_stderr = true;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--check"}, std::vector<std::string>{"--check", "--nosuch"}}) {
+    const test::ProcessResult check = RunRedirected(arguments, root.path(), {}, limits);
+    EXPECT_EQ(check.status, 201);
+    EXPECT_EQ(check.output.rfind("Usage: PAXLOR (Path to SF home directory).\n", 0), 0u) << check.output;
+    EXPECT_LT(check.seconds, 1.0);
+  }
+}
+
+// In a terminal: which rule chose the character set, and why; no pause and
+// no key.
+TEST(CheckReportTest, TheCharsetRuleInATerminal) {
+  test::TempDir root;
+  mkdir((root / "node").c_str(), 0755);
+  const std::string tail = Home(root.path(), test::TypicalCaller());
+  struct Case {
+    std::vector<std::string> environment;
+    std::string mode, rule, charset, pc_terminal, passed_over;
+  };
+  const std::vector<Case> cases = {
+      {{"TERM=pc3"}, "screen", "PC terminal", "\"CP437\"", "yes", ""},
+      {{"TERM=xterm-256color", "PAXLOR_CHARSET=CP437"}, "screen", "PAXLOR_CHARSET", "\"CP437\"", "no", ""},
+      {{"TERM=vt100"}, "screen", "locale", "\"UTF-8\"", "no", ""},
+      {{"TERM=dumb"}, "stream", "locale", "\"UTF-8\"", "no", ""},
+      {{"TERM=xterm-256color", "PAXLOR_CHARSET=NOSUCH"},
+       "screen",
+       "locale",
+       "\"UTF-8\"",
+       "no",
+       "\"NOSUCH\" passed over: no character set of that name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment.back());
+    test::PtyOptions options;
+    options.arguments = {"--check", tail};
+    options.directory = root / "node";
+    options.environment = c.environment;
+    const test::PtyResult run = test::RunInPty(options);
+    // The terminal turns each LF into CR LF.
+    std::string report = run.output;
+    for (std::size_t at; (at = report.find("\r\n")) != std::string::npos;) report.erase(at, 1);
+    EXPECT_EQ(run.status, 0) << report;
+    EXPECT_LT(run.seconds, 1.0) << "no pause, no key";
+    EXPECT_EQ(Value(report, "stdout"), "terminal");
+    EXPECT_EQ(Value(report, "mode"), c.mode);
+    EXPECT_EQ(Value(report, "charset-rule"), c.rule) << report;
+    EXPECT_EQ(Value(report, "charset"), c.charset);
+    EXPECT_EQ(Value(report, "pc-terminal").substr(0, c.pc_terminal.size()), c.pc_terminal);
+    EXPECT_EQ(Value(report, "PAXLOR_CHARSET"), c.passed_over);
+    EXPECT_EQ(Value(report, "window"), "80x25");
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "nothing drawn";
+    EXPECT_EQ(run.mode_after.c_lflag, run.mode_before.c_lflag) << "no keyboard claimed";
+  }
+}
+
+// NO_COLOR: the same screen, every cell in the terminal's own colours.
+TEST(NoColorTest, TheScreenWithoutColour) {
+  test::TempDir root;
+  mkdir((root / "node").c_str(), 0755);
+  test::PtyOptions options;
+  options.arguments = {Home(root.path(), test::TypicalCaller())};
+  options.directory = root / "node";
+  options.environment = {"NO_COLOR=1"};
+  const test::PtyResult run = test::RunInPty(options);
+  ASSERT_EQ(run.status, 0);
+  for (int row = 1; row <= run.rows; ++row) {
+    for (int column = 1; column <= run.columns; ++column) {
+      const test::ScreenCell& cell = run.At(row, column);
+      EXPECT_EQ(cell.foreground, -1) << row << "," << column;
+      EXPECT_EQ(cell.background, -1) << row << "," << column;
+      EXPECT_FALSE(cell.bold || cell.blink) << row << "," << column;
+    }
+  }
+  options.environment = {};
+  const test::PtyResult coloured = test::RunInPty(options);
+  for (int row = 1; row <= 25; ++row) {
+    if (row == 12 || row == 22) continue;  // the clock's rows may differ
+    EXPECT_EQ(run.Row(row), coloured.Row(row)) << row;
+  }
+  EXPECT_EQ(run.cursor_row, coloured.cursor_row);
+}
+
+}  // namespace
+}  // namespace paxlor
