@@ -80,7 +80,12 @@ std::string Writer(const std::string& root, const std::string& fixture, const st
 
 const std::vector<Setup> kSetups = {
     {"good_home", [](const std::string& root) { return Home(root, test::TypicalCaller()); }},
-    {"missing_file", [](const std::string& root) { return root + "/nowhere"; }},
+    {"missing_file",
+     [](const std::string& root) {
+       mkdir((root + "/bbs").c_str(), 0755);
+       return root + "/bbs";
+     }},
+    {"missing_directory", [](const std::string& root) { return root + "/nowhere"; }},
     {"short_file", [](const std::string& root) { return Home(root, test::TypicalCaller(), 31); }},
     {"two_spellings",
      [](const std::string& root) {
