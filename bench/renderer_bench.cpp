@@ -2,8 +2,9 @@
 // 2000 changed cells, in bytes and in time.
 #include <benchmark/benchmark.h>
 
-#include "console/screen_layout.h"
+#include "run/screen_layout.h"
 #include "console/terminal_renderer.h"
+#include "support/string_output.h"
 
 namespace {
 

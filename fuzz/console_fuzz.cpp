@@ -9,6 +9,7 @@
 #include "console/terminal_profile.h"
 #include "console/terminal_renderer.h"
 #include "errors/numbered_error.h"
+#include "support/string_output.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "console/screen_layout.h"
+#include "run/screen_layout.h"
 #include "console/terminal_renderer.h"
 #include "platform/terminal.h"
+#include "support/string_output.h"
 
 namespace paxlor {
 namespace {

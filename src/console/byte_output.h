@@ -1,8 +1,7 @@
 // Where the console's bytes finally go: the process's standard output in a
-// run, a string in tests.
+// run (a string in tests: tests/support/string_output.h).
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace paxlor {
@@ -13,16 +12,6 @@ class ByteOutput {
   // Writes every byte or gives up quietly: a caller that hung up must not
   // turn the end of a run into an error.
   virtual void Write(std::string_view bytes) = 0;
-};
-
-class StringOutput final : public ByteOutput {
- public:
-  void Write(std::string_view bytes) override {
-    text += bytes;
-    ++writes;
-  }
-  std::string text;
-  int writes = 0;
 };
 
 }  // namespace paxlor

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "console/screen_layout.h"
+#include "run/screen_layout.h"
 #include "platform/paths.h"
 #include "run/clock_texts.h"
 #include "run/pauses.h"
@@ -38,11 +38,6 @@ int ErrorTrap(Session& s, int number) {
 
 }  // namespace
 
-void InstallErrorTrap(TrapState& trap) {
-  trap.installed = true;
-  trap.current = 0;
-}
-
 std::string ErrorLogLine(int number, std::string_view time_text, std::string_view date_text) {
   std::string line = "Error Number";
   line += NumberText(static_cast<std::int16_t>(number));
@@ -56,18 +51,14 @@ std::string ErrorLogLine(int number, std::string_view time_text, std::string_vie
 
 int TakeRaise(Session& s, const NumberedError& error) {
   TrapState& trap = s.trap;
-  trap.current = error.number();
-  const bool takeable =
-      trap.installed && !trap.active && !trap.ending && error.number() >= 1 && error.number() <= 255;
+  const bool takeable = !trap.active && !trap.ending && error.number() >= 1 && error.number() <= 255;
   if (!takeable) return FatalErrorReport(s, error);
   trap.active = true;
   try {
     return ErrorTrap(s, error.number());
   } catch (const NumberedError& second) {
-    trap.current = second.number();
     return FatalErrorReport(s, second);
   } catch (const std::bad_alloc&) {
-    trap.current = 7;
     return FatalErrorReport(s, NumberedError(7, Step::kUnexpected));
   }
 }

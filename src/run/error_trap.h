@@ -16,8 +16,6 @@ inline constexpr int kErrorLogNumber = 3;
 inline constexpr FileSteps kErrorLogSteps{Step::kOpenErrorLog, Step::kTransferErrorLog, Step::kCloseErrorLog,
                                           Step::kFindAppendPosition};
 
-void InstallErrorTrap(TrapState& trap);
-
 // "Error Number", the number text, " Occurred At ", time, " on ", date.
 std::string ErrorLogLine(int number, std::string_view time_text, std::string_view date_text);
 

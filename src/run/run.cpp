@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "console/screen_layout.h"
+#include "run/screen_layout.h"
 #include "doorfile/door_file.h"
 #include "run/clock_texts.h"
 #include "run/command_tail.h"
@@ -52,16 +52,7 @@ int Steps(Session& s, std::span<const char* const> arguments) {
 
 }  // namespace
 
-int EndOfRun(Session& s, int status) {
-  s.trap.ending = true;
-  s.files.CloseAll();
-  s.console.Finish();
-  s.keyboard.Restore();
-  return status;
-}
-
 int Run(Session& s, std::span<const char* const> arguments) {
-  InstallErrorTrap(s.trap);
   try {
     return Steps(s, arguments);
   } catch (const NumberedError& error) {

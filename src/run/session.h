@@ -10,11 +10,11 @@
 
 namespace paxlor {
 
+// Where the run stands for the error trap: an error is taken once, and
+// never while the run ends.
 struct TrapState {
-  bool installed = false;
-  bool active = false;
+  bool active = false;  // inside the trap: a raise now is fatal
   bool ending = false;  // inside EndOfRun: a raise now is fatal
-  int current = 0;      // the current error number
 };
 
 struct Session {

@@ -1,4 +1,4 @@
-#include "console/screen_layout.h"
+#include "run/screen_layout.h"
 
 #include <string>
 
