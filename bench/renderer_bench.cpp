@@ -2,8 +2,8 @@
 // 2000 changed cells, in bytes and in time.
 #include <benchmark/benchmark.h>
 
-#include "run/screen_layout.h"
 #include "console/terminal_renderer.h"
+#include "run/screen_layout.h"
 #include "support/string_output.h"
 
 namespace {
@@ -26,7 +26,7 @@ void RunScreen(benchmark::State& state) {
   for (auto _ : state) {
     paxlor::StringOutput output;
     paxlor::TerminalRenderer renderer(profile, output);
-    paxlor::TextConsole console(renderer, false);
+    paxlor::TextConsole console(renderer);
     console.ClearScreen();
     paxlor::PaintRunScreen(console, lines, " 3:45 pm", "December 21st, 2023", "Sfdoors.Dat");
     console.Present();
@@ -51,7 +51,7 @@ void WorstCase2000Cells(benchmark::State& state) {
     state.PauseTiming();
     paxlor::StringOutput output;
     paxlor::TerminalRenderer renderer(profile, output);
-    paxlor::TextConsole console(renderer, false);
+    paxlor::TextConsole console(renderer);
     console.ClearScreen();
     console.Present();
     const std::size_t before = output.text.size();

@@ -50,10 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const paxlor::TerminalProfile profile = MarkedProfile();
   paxlor::StringOutput output;
   paxlor::TerminalRenderer renderer(profile, output);
-  paxlor::TextConsole console(renderer, false);
+  paxlor::TextConsole console(renderer);
   paxlor::StringOutput stream_output;
   paxlor::StreamSink stream_sink(stream_output);
-  paxlor::TextConsole stream(stream_sink, true);
+  paxlor::TextConsole stream(stream_sink);
   std::size_t at = 0;
   auto next = [&]() -> int { return at < size ? data[at++] : 0; };
   while (at < size) {

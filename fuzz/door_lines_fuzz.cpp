@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t stored = 0;
   try {
     files.Open(paxlor::kDoorInfoFile, path, paxlor::OpenPurpose::kReading, paxlor::kDoorInfoSteps);
-    for (int n = 1; n <= paxlor::DoorLines::kUpperBound; ++n) {
+    for (int n = 1; n <= paxlor::DoorLines::kLineCount; ++n) {
       lines.entry(n) = paxlor::ReadTextLine(files, paxlor::kDoorInfoFile);
       stored += lines.entry(n).size();
       for (char c : lines.entry(n))

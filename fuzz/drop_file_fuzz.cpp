@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     files.Open(paxlor::kDoorInfoFile, path, paxlor::OpenPurpose::kReading, paxlor::kDoorInfoSteps);
     const paxlor::DropFileReading reading = paxlor::ReadOpenDropFile(format, files, lines);
     std::size_t stored = 0;
-    for (int n = 1; n <= paxlor::DoorLines::kUpperBound; ++n) stored += lines.entry(n).size();
+    for (int n = 1; n <= paxlor::DoorLines::kLineCount; ++n) stored += lines.entry(n).size();
     // The name of DORINFOn.DEF joins two lines with a blank; every other
     // entry is at most a line of the file.
     if (stored > 6 * (size + 1)) std::abort();

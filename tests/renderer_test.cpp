@@ -4,9 +4,9 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "run/screen_layout.h"
 #include "console/terminal_renderer.h"
 #include "platform/terminal.h"
+#include "run/screen_layout.h"
 #include "support/string_output.h"
 
 namespace paxlor {
@@ -54,7 +54,7 @@ class RendererTest : public ::testing::Test {
   TerminalProfile profile = AnsiProfile();
   StringOutput output;
   TerminalRenderer renderer{profile, output};
-  TextConsole console{renderer, false};
+  TextConsole console{renderer};
 };
 
 TEST_F(RendererTest, EveryCellShowsItsGlyphAndColours) {

@@ -6,28 +6,34 @@
 #include <vector>
 
 #include "errors/numbered_error.h"
+#include "support/raises.h"
 
 namespace paxlor {
 namespace {
 
 class RecordingSink final : public ConsoleSink {
  public:
+  explicit RecordingSink(bool streams = false) : streams_(streams) {}
+  bool Streams() const override { return streams_; }
   void Cleared(std::uint8_t) override { ++clears; }
   void Present(const Cells&) override { ++presents; }
   void Bell() override {
     ++bells;
     stream += "<bell>";
   }
-  void Stream(std::string_view bytes) override { stream += bytes; }
+  void Stream(std::string_view bytes, int) override { stream += bytes; }
   void Finish(const Cells&, int, int) override {}
   int clears = 0;
   int presents = 0;
   int bells = 0;
   std::string stream;
+
+ private:
+  bool streams_;
 };
 
-// The text of rows `first` to `last`, each as 80 characters with '.' for an
-// untouched blank, joined with '|'.
+// The text of rows `first` to `last`, trailing blanks removed, joined with
+// '|'.
 std::string Rows(const TextConsole& console, int first, int last) {
   std::string text;
   for (int r = first; r <= last; ++r) {
@@ -48,8 +54,7 @@ struct Position {
 class ConsoleTest : public ::testing::Test {
  protected:
   RecordingSink sink;
-  TextConsole console{sink, false};
-  Position At() const { return {console.row(), console.column()}; }
+  TextConsole console{sink};
 };
 
 #define EXPECT_AT(r, c)               \
@@ -200,27 +205,19 @@ TEST_F(ConsoleTest, ColoursAndRangesRaiseError5) {
     console.SetColour(colour);
     EXPECT_EQ(console.attribute(), attribute) << colour;
   }
-  auto number_of = [](auto&& operation) {
-    try {
-      operation();
-    } catch (const NumberedError& e) {
-      return e.number();
-    }
-    return 0;
-  };
   console.MoveCursor(3, 4);
-  EXPECT_EQ(number_of([&] { console.SetColour(32); }), 5);
-  EXPECT_EQ(number_of([&] { console.SetColour(-1); }), 5);
+  EXPECT_EQ(test::ErrorOf([&] { console.SetColour(32); }), 5);
+  EXPECT_EQ(test::ErrorOf([&] { console.SetColour(-1); }), 5);
   EXPECT_EQ(console.attribute(), 140);
   for (auto [r, c] : std::vector<std::pair<int, int>>{{26, 1}, {0, 1}, {1, 0}, {1, 81}})
-    EXPECT_EQ(number_of([&] { console.MoveCursor(r, c); }), 5);
+    EXPECT_EQ(test::ErrorOf([&] { console.MoveCursor(r, c); }), 5);
   EXPECT_AT(3, 4);
-  EXPECT_EQ(number_of([&] { console.MoveCursor(25, 80); }), 0);
+  EXPECT_EQ(test::ErrorOf([&] { console.MoveCursor(25, 80); }), 0);
 }
 
 TEST(StreamModeTest, TextGoesToTheStreamWithCrLfAndItsOwnColumn) {
-  RecordingSink sink;
-  TextConsole console(sink, true);
+  RecordingSink sink(true);
+  TextConsole console(sink);
   console.ClearScreen();
   console.SetColour(15);
   console.MoveCursor(22, 5);

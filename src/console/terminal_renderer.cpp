@@ -26,7 +26,7 @@ TerminalRenderer::TerminalRenderer(const TerminalProfile& profile, ByteOutput& o
 void TerminalRenderer::Start() {
   if (started_) return;
   started_ = true;
-  pending_ += profile_.hide_cursor;
+  pending_.bytes() += profile_.hide_cursor;
 }
 
 void TerminalRenderer::Cleared(std::uint8_t attribute) {
@@ -37,7 +37,7 @@ void TerminalRenderer::Cleared(std::uint8_t attribute) {
 
 void TerminalRenderer::Forget() {
   if (!started_) return;
-  pending_ += profile_.hide_cursor;
+  pending_.bytes() += profile_.hide_cursor;
   pen_ = -1;
   Cleared(clear_attribute_);  // the background of the last clear
 }
@@ -47,28 +47,21 @@ void TerminalRenderer::Present(const Cells& cells) {
   Flush();
 }
 
-// However many bells were asked for since the last flush point, the
-// terminal rings once: a name full of bells must not hold up the run.
-void TerminalRenderer::Bell() { bell_pending_ = true; }
-
-// The console sends no stream bytes in console mode.
-void TerminalRenderer::Stream(std::string_view) {}
-
 void TerminalRenderer::Finish(const Cells& cells, int row, int column) {
   if (!started_) return;
   Draw(cells);
-  pending_ += profile_.reset;
+  pending_.bytes() += profile_.reset;
   const int r = row - 1;
   const int c = std::min(column, kScreenColumns) - 1;
   if (r < profile_.rows && c < profile_.columns) {
-    pending_ += profile_.move(r, c);
+    pending_.bytes() += profile_.move(r, c);
   } else {
     // The cursor's place lies outside the window: what follows starts on a
     // new line below everything drawn, never inside it.
-    pending_ += profile_.move(std::min(kScreenRows, profile_.rows) - 1, 0);
-    pending_ += "\r\n";
+    pending_.bytes() += profile_.move(std::min(kScreenRows, profile_.rows) - 1, 0);
+    pending_.bytes() += "\r\n";
   }
-  pending_ += profile_.show_cursor;
+  pending_.bytes() += profile_.show_cursor;
   pen_ = -1;
   Flush();
 }
@@ -78,7 +71,7 @@ void TerminalRenderer::Draw(const Cells& cells) {
     // Only the background of a cleared cell shows; a plain foreground keeps
     // blink and bold from reaching the cleared terminal.
     SetPen(static_cast<std::uint8_t>((clear_attribute_ & kBackgroundBits) | 7));
-    pending_ += profile_.clear;
+    pending_.bytes() += profile_.clear;
     shown_.fill(Cell{' ', static_cast<std::uint8_t>(pen_)});
     shown_known_ = true;
     clear_pending_ = false;
@@ -92,10 +85,10 @@ void TerminalRenderer::Draw(const Cells& cells) {
       Cell& have = shown_[r * kScreenColumns + c];
       if (shown_known_ && LookAlike(want, have)) continue;
       if (r != cursor_row_ || c != cursor_column_) {
-        if (!Bridge(cells, r, c)) pending_ += profile_.move(r, c);
+        if (!Bridge(cells, r, c)) pending_.bytes() += profile_.move(r, c);
       }
       SetPen(want.attribute);
-      pending_ += profile_.glyphs[want.glyph];
+      pending_.bytes() += profile_.glyphs[want.glyph];
       have = want;
       cursor_row_ = r;
       // After the last column the terminal waits to wrap; address anew.
@@ -120,7 +113,7 @@ bool TerminalRenderer::Bridge(const Cells& cells, int row, int column) {
   }
   for (int c = cursor_column_; c < column; ++c) {
     const Cell cell = cells[row * kScreenColumns + c];
-    pending_ += profile_.glyphs[cell.glyph];
+    pending_.bytes() += profile_.glyphs[cell.glyph];
     shown_[row * kScreenColumns + c] = Cell{cell.glyph, static_cast<std::uint8_t>(pen_)};
   }
   return true;
@@ -130,64 +123,56 @@ void TerminalRenderer::SetPen(std::uint8_t attribute) {
   if (pen_ == attribute) return;
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
-  pending_ += profile_.reset;
-  if (foreground >= 8 && profile_.bright_by_bold) pending_ += profile_.bold;
-  if (attribute & 0x80) pending_ += profile_.blink;
-  pending_ += profile_.foreground[foreground];
-  pending_ += profile_.background[background];
+  pending_.bytes() += profile_.reset;
+  if (foreground >= 8 && profile_.bright_by_bold) pending_.bytes() += profile_.bold;
+  if (attribute & 0x80) pending_.bytes() += profile_.blink;
+  pending_.bytes() += profile_.foreground[foreground];
+  pending_.bytes() += profile_.background[background];
   pen_ = attribute;
 }
 
-void TerminalRenderer::Flush() {
-  if (bell_pending_) pending_ += profile_.bell;
-  bell_pending_ = false;
-  if (pending_.empty()) return;
-  output_.Write(pending_);
-  pending_.clear();
+void Batch::Flush(ByteOutput& output, std::string_view bell) {
+  if (bell_) bytes_ += bell;
+  bell_ = false;
+  if (bytes_.empty()) return;
+  output.Write(bytes_);
+  bytes_.clear();
 }
 
 StreamSink::StreamSink(ByteOutput& output, const GlyphTable* glyphs) : output_(output), glyphs_(glyphs) {}
 
 void StreamSink::Bell() {
   if (glyphs_ == nullptr)
-    pending_ += '\a';
+    pending_.bytes() += '\a';
   else
-    bell_pending_ = true;
+    pending_.RingBell();
 }
 
-void StreamSink::Stream(std::string_view bytes) {
+void StreamSink::Stream(std::string_view bytes, int column) {
   if (glyphs_ == nullptr) {
-    pending_ += bytes;
+    pending_.bytes() += bytes;
     return;
   }
   for (char c : bytes) {
     switch (c) {
       case '\r':
       case '\n':  // the console's own line ends
-        pending_ += c;
-        column_ = 1;
+        pending_.bytes() += c;
+        column = 1;
         break;
       case '\a':
-        bell_pending_ = true;
+        pending_.RingBell();
         break;
       case '\t':
-        do pending_ += ' ';
-        while (++column_ % 8 != 1);
+        do pending_.bytes() += ' ';
+        while (++column % 8 != 1);
         break;
       default:
-        pending_ += (*glyphs_)[static_cast<std::uint8_t>(c)];
-        ++column_;
+        pending_.bytes() += (*glyphs_)[static_cast<std::uint8_t>(c)];
+        ++column;
         break;
     }
   }
-}
-
-void StreamSink::Flush() {
-  if (bell_pending_) pending_ += '\a';
-  bell_pending_ = false;
-  if (pending_.empty()) return;
-  output_.Write(pending_);
-  pending_.clear();
 }
 
 }  // namespace paxlor

@@ -14,14 +14,31 @@
 
 namespace paxlor {
 
+// The bytes a sink gathers between flush points, and a bell rung at most
+// once per flush, after them: a name full of bells must not hold up the
+// run.
+class Batch {
+ public:
+  std::string& bytes() { return bytes_; }
+  void RingBell() { bell_ = true; }
+  // Writes what was gathered, then `bell` when a bell was rung, in one
+  // write.
+  void Flush(ByteOutput& output, std::string_view bell);
+
+ private:
+  std::string bytes_;
+  bool bell_ = false;
+};
+
 class TerminalRenderer final : public ConsoleSink {
  public:
   TerminalRenderer(const TerminalProfile& profile, ByteOutput& output);
 
   void Cleared(std::uint8_t attribute) override;
   void Present(const Cells& cells) override;
-  void Bell() override;
-  void Stream(std::string_view bytes) override;
+  void Bell() override { pending_.RingBell(); }
+  // The console sends no stream bytes in console mode.
+  void Stream(std::string_view, int) override {}
   void Finish(const Cells& cells, int row, int column) override;
   void Forget() override;
 
@@ -30,16 +47,15 @@ class TerminalRenderer final : public ConsoleSink {
   void Draw(const Cells& cells);
   bool Bridge(const Cells& cells, int row, int column);
   void SetPen(std::uint8_t attribute);
-  void Flush();
+  void Flush() { pending_.Flush(output_, profile_.bell); }
 
   const TerminalProfile& profile_;
   ByteOutput& output_;
-  std::string pending_;
+  Batch pending_;
   Cells shown_{};
   bool shown_known_ = false;
   bool started_ = false;
   bool clear_pending_ = false;
-  bool bell_pending_ = false;
   std::uint8_t clear_attribute_ = 7;
   int pen_ = -1;  // the terminal's current attribute; -1 when unknown
   int cursor_row_ = -1;
@@ -55,20 +71,19 @@ class StreamSink final : public ConsoleSink {
  public:
   explicit StreamSink(ByteOutput& output, const GlyphTable* glyphs = nullptr);
 
+  bool Streams() const override { return true; }
   void Cleared(std::uint8_t) override {}
   void Present(const Cells&) override { Flush(); }
   void Bell() override;
-  void Stream(std::string_view bytes) override;
+  void Stream(std::string_view bytes, int column) override;
   void Finish(const Cells&, int, int) override { Flush(); }
 
  private:
-  void Flush();
+  void Flush() { pending_.Flush(output_, "\a"); }
 
   ByteOutput& output_;
   const GlyphTable* glyphs_;
-  std::string pending_;
-  bool bell_pending_ = false;
-  int column_ = 1;
+  Batch pending_;
 };
 
 }  // namespace paxlor

@@ -26,7 +26,7 @@ bool IsTabStop(int column) { return (column - 1) % 8 == 0; }
 
 }  // namespace
 
-TextConsole::TextConsole(ConsoleSink& sink, bool stream_mode) : sink_(sink), stream_mode_(stream_mode) {}
+TextConsole::TextConsole(ConsoleSink& sink) : sink_(sink), stream_mode_(sink.Streams()) {}
 
 void TextConsole::ClearScreen() {
   cells_.fill(Cell{' ', attribute_});
@@ -94,10 +94,12 @@ void TextConsole::Put(std::uint8_t byte) {
 }
 
 void TextConsole::PutInStream(std::uint8_t byte) {
+  const char c = static_cast<char>(byte);
+  sink_.Stream(byte == kLineFeed || byte == kCarriageReturn ? "\r\n" : std::string_view(&c, 1),
+               stream_column_);
   switch (byte) {
     case kLineFeed:
     case kCarriageReturn:
-      sink_.Stream("\r\n");
       stream_column_ = 1;
       return;
     case kHome:
@@ -111,8 +113,6 @@ void TextConsole::PutInStream(std::uint8_t byte) {
       ++stream_column_;
       break;
   }
-  const char c = static_cast<char>(byte);
-  sink_.Stream(std::string_view(&c, 1));
 }
 
 void TextConsole::PutOnScreen(std::uint8_t byte) {
@@ -167,7 +167,7 @@ void TextConsole::ShowGlyph(std::uint8_t byte) {
 
 void TextConsole::NewLine() {
   if (stream_mode_) {
-    sink_.Stream("\r\n");
+    sink_.Stream("\r\n", stream_column_);
     stream_column_ = 1;
   } else {
     LineEnd();

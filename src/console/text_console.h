@@ -40,8 +40,12 @@ class ConsoleSink {
   virtual void Present(const Cells& cells) = 0;
   // Sound the bell, after what the console shows at the next flush point.
   virtual void Bell() = 0;
-  // Stream mode: bytes written by the text operations, in order.
-  virtual void Stream(std::string_view bytes) = 0;
+  // Whether the sink takes a stream: the text operations' bytes as lines,
+  // in place of the cells.  The console works in the mode its sink says.
+  virtual bool Streams() const { return false; }
+  // Stream mode: bytes written by the text operations, in order, starting
+  // at stream column `column` (a tab is expanded from it).
+  virtual void Stream(std::string_view bytes, int column) = 0;
   // The end of the run: present `cells` and leave the cursor visible at
   // (row, column).
   virtual void Finish(const Cells& cells, int row, int column) = 0;
@@ -52,7 +56,7 @@ class ConsoleSink {
 
 class TextConsole {
  public:
-  TextConsole(ConsoleSink& sink, bool stream_mode);
+  explicit TextConsole(ConsoleSink& sink);
 
   void ClearScreen();
   void SetColour(int foreground);

@@ -10,14 +10,11 @@ void WriteTextLine(FileTable& files, int number, std::string_view text) {
 }
 
 std::array<std::string, kDoorFileLines> DoorFileLines(const DoorLines& lines) {
-  // No comm port goes to the game of a local caller (baud rate 0).
-  const bool local = TextsEqual(lines.entry(5), "0");
-  return {lines.entry(2),
-          TextsEqual(lines.entry(10), "TRUE") ? "1" : "0",
-          "1",
-          "24",
-          local ? "0" : lines.entry(5),
-          local ? "0" : lines.entry(6),
+  // Values are compared byte for byte: letter case and blanks count.  No
+  // comm port goes to the game of a local caller (baud rate 0).
+  const bool local = lines.entry(5) == "0";
+  return {lines.entry(2), lines.entry(10) == "TRUE" ? "1" : "0", "1",
+          "24",           local ? "0" : lines.entry(5),          local ? "0" : lines.entry(6),
           lines.entry(7)};
 }
 

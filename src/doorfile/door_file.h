@@ -18,9 +18,6 @@ inline constexpr int kDoorFileNumber = 2;
 inline constexpr FileSteps kDoorFileSteps{Step::kOpenDoorFile, Step::kTransferDoorFile, Step::kCloseDoorFile,
                                           Step::kOpenDoorFile};
 
-// Byte for byte: letter case and blanks count.
-inline bool TextsEqual(std::string_view a, std::string_view b) { return a == b; }
-
 // The text unchanged, then CR LF.
 void WriteTextLine(FileTable& files, int number, std::string_view text);
 

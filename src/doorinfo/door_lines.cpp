@@ -67,7 +67,7 @@ std::string ReadDoorLines(std::string_view home_path, FileTable& files, DoorLine
   CheckFileName(name);
   std::string path = ResolveExisting(name);
   files.Open(kDoorInfoFile, path, OpenPurpose::kReading, kDoorInfoSteps);
-  for (int n = 1; n <= DoorLines::kUpperBound; ++n) lines.entry(n) = ReadTextLine(files, kDoorInfoFile, ends);
+  for (int n = 1; n <= DoorLines::kLineCount; ++n) lines.entry(n) = ReadTextLine(files, kDoorInfoFile, ends);
   files.Close(kDoorInfoFile);
   return path;
 }

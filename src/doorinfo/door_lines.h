@@ -12,12 +12,12 @@ namespace paxlor {
 
 class DoorLines {
  public:
-  static constexpr int kUpperBound = 32;
+  static constexpr int kLineCount = 32;
   const std::string& entry(int n) const { return lines_.at(static_cast<std::size_t>(n - 1)); }
   std::string& entry(int n) { return lines_.at(static_cast<std::size_t>(n - 1)); }
 
  private:
-  std::array<std::string, kUpperBound> lines_;
+  std::array<std::string, kLineCount> lines_;
 };
 
 // The file number the door information file is read as, and its steps.

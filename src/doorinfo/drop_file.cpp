@@ -10,7 +10,7 @@ namespace paxlor {
 
 namespace {
 
-constexpr int kSfdoorsLines = DoorLines::kUpperBound;
+constexpr int kSfdoorsLines = DoorLines::kLineCount;
 
 // A value a format's reader filled, and where it came from.
 struct Filled {
@@ -307,7 +307,7 @@ DropFileReading ReadDropFile(std::string_view path, FileTable& files, DoorLines&
 DropFileReading HomeReading(const DoorLines& door_lines, std::string path, const LineEnds& ends) {
   DropFileReading reading;
   reading.path = std::move(path);
-  reading.lines_read = DoorLines::kUpperBound;
+  reading.lines_read = DoorLines::kLineCount;
   reading.ends = ends;
   reading.reading_name = std::string(InfoOf(DropFormat::kSfdoorsDat).reading_name);
   for (std::size_t i = 0; i < kDoorFieldCount; ++i) reading.sources[i] = {EntryOf(static_cast<DoorField>(i))};

@@ -35,8 +35,10 @@ termios ClaimedMode(termios mode) {
 
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard()
-    : is_terminal_(ReadOwnTerminal(saved_)), claimed_mode_(ClaimedMode(saved_)) {}
+TerminalKeyboard::TerminalKeyboard() {
+  is_terminal_ = ReadOwnTerminal(saved_);
+  claimed_mode_ = ClaimedMode(saved_);
+}
 
 TerminalKeyboard::~TerminalKeyboard() { Restore(); }
 

@@ -32,6 +32,7 @@ class Keyboard {
 
 class TerminalKeyboard final : public Keyboard {
  public:
+  // Reads the mode of standard input when it is a terminal of this run's.
   TerminalKeyboard();
   ~TerminalKeyboard() override;
   TerminalKeyboard(const TerminalKeyboard&) = delete;
@@ -53,7 +54,7 @@ class TerminalKeyboard final : public Keyboard {
   bool Continued() override;
 
  private:
-  termios saved_{};  // read while is_terminal_ is set up
+  termios saved_{};  // the mode found at start
   bool is_terminal_ = false;
   termios claimed_mode_{};
 };

@@ -55,7 +55,7 @@ int ConversionRun(std::span<const char* const> arguments) {
   } else {
     sink = &stream.emplace(standard_output, output.stream_glyphs ? &*output.stream_glyphs : nullptr);
   }
-  TextConsole console(*sink, !profile);
+  TextConsole console(*sink);
 
   TerminalKeyboard keyboard;
   InstallRunSignals(keyboard.saved(), keyboard.claimed_mode(),
