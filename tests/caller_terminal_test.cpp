@@ -19,23 +19,18 @@ using test::Blanks;
 using test::PtyOptions;
 using test::PtyResult;
 
-class CallerTerminalTest : public ::testing::Test {
+class CallerTerminalTest : public test::BbsFixture {
  protected:
-  CallerTerminalTest() {
-    mkdir((root / "bbs").c_str(), 0755);
-    mkdir((root / "node").c_str(), 0755);
-  }
   PtyOptions Options(const std::vector<std::string>& environment, std::string name = "JOHN DOE") {
     std::vector<std::string> fields = test::TypicalCaller();
     fields[1] = std::move(name);
-    test::WriteFile(root / "bbs/SFDOORS.DAT", test::DoorInfo(fields));
+    WriteCaller(fields);
     PtyOptions options;
     options.arguments = {root / "bbs"};
     options.directory = root / "node";
     options.environment = environment;
     return options;
   }
-  test::TempDir root;
 };
 
 // Bytes a terminal acts on, other than the line ends and the bell.

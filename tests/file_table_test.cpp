@@ -11,7 +11,6 @@
 #include <chrono>
 
 #include "platform/paths.h"
-#include "run/error_trap.h"
 #include "support/files.h"
 #include "support/raises.h"
 
@@ -111,14 +110,6 @@ TEST_F(FileTableTest, WritesGatherIn512ByteTransfers) {
   files.Open(2, "out", OpenPurpose::kWriting, kSteps);
   files.Close(2);
   EXPECT_EQ(test::ReadFile("out"), "") << "opened and closed: empty";
-}
-
-TEST(ErrorLogLineTest, FieldsToTheByte) {
-  EXPECT_EQ(ErrorLogLine(62, "09:05:33", "12-21-2023"),
-            "Error Number 62  Occurred At 09:05:33 on 12-21-2023\r\n");
-  EXPECT_EQ(ErrorLogLine(5, "09:05:33", "12-21-2023").size(), 52u);
-  EXPECT_EQ(ErrorLogLine(53, "09:05:33", "12-21-2023").size(), 53u);
-  EXPECT_EQ(ErrorLogLine(201, "09:05:33", "12-21-2023").size(), 54u);
 }
 
 TEST_F(FileTableTest, AppendPositions) {

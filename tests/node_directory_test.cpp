@@ -26,19 +26,11 @@ using test::WriteFile;
 
 const std::string kDropFile = "JOHN DOE\r\n1\r\n1\r\n24\r\n2400\r\n1\r\n45\r\n";
 
-class NodeDirectoryTest : public ::testing::Test {
+class NodeDirectoryTest : public test::BbsFixture {
  protected:
-  NodeDirectoryTest() {
-    mkdir((root / "bbs").c_str(), 0755);
-    mkdir((root / "node").c_str(), 0755);
-  }
-  std::string Home() const { return root / "bbs"; }
-  std::string Node() const { return root / "node"; }
-  void WriteCaller() { WriteFile(Home() + "/SFDOORS.DAT", test::DoorInfo(test::TypicalCaller())); }
   test::ProcessResult Run(const test::ProcessLimits& limits = {}) {
     return RunRedirected({Home()}, Node(), {}, limits);
   }
-  test::TempDir root;
 };
 
 // A socket bound to `path`; the descriptor is left open for the test's life.

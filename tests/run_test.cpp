@@ -20,18 +20,11 @@ using test::ReadFile;
 using test::RunRedirected;
 using test::WriteFile;
 
-class RunTest : public ::testing::Test {
+class RunTest : public test::BbsFixture {
  protected:
-  RunTest() {
-    mkdir((root / "bbs").c_str(), 0755);
-    mkdir((root / "node1").c_str(), 0755);
-  }
-  std::string Home() const { return root / "bbs"; }
-  std::string Node() const { return root / "node1"; }
   test::ProcessResult Run(const std::vector<std::string>& environment = {}) {
     return RunRedirected({Home()}, Node(), environment);
   }
-  test::TempDir root;
 };
 
 TEST_F(RunTest, ConvertsByteForByte) {

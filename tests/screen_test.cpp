@@ -21,14 +21,10 @@ using test::Blanks;
 using test::Repeat;
 using test::WorkedExampleRows;
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public test::BbsFixture {
  protected:
-  ScreenTest() {
-    mkdir((root / "bbs").c_str(), 0755);
-    mkdir((root / "node").c_str(), 0755);
-  }
-  PtyResult Convert(std::vector<std::string> fields, int rows = 25, int columns = 80) {
-    test::WriteFile(root / "bbs/SFDOORS.DAT", test::DoorInfo(std::move(fields)));
+  PtyResult Convert(const std::vector<std::string>& fields, int rows = 25, int columns = 80) {
+    WriteCaller(fields);
     PtyOptions options;
     options.arguments = {root / "bbs"};
     options.directory = root / "node";
@@ -36,7 +32,6 @@ class ScreenTest : public ::testing::Test {
     options.columns = columns;
     return RunInPty(options);
   }
-  test::TempDir root;
 };
 
 using test::ExpectRows;

@@ -1,6 +1,7 @@
 #include "support/files.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -53,6 +54,15 @@ std::string DoorInfo(std::vector<std::string> lines, int count, const std::strin
 
 std::vector<std::string> TypicalCaller() {
   return {"1", "JOHN DOE", "JOHN", "DOE", "2400", "1", "45", "8", "N", "TRUE", "10"};
+}
+
+BbsFixture::BbsFixture() {
+  mkdir(Home().c_str(), 0755);
+  mkdir(Node().c_str(), 0755);
+}
+
+void BbsFixture::WriteCaller(const std::vector<std::string>& fields) const {
+  WriteFile(Home() + "/SFDOORS.DAT", DoorInfo(fields));
 }
 
 }  // namespace paxlor::test

@@ -1,6 +1,8 @@
 // Scratch directories and whole-file helpers for tests that use real files.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -42,5 +44,21 @@ std::string DoorInfo(std::vector<std::string> lines, int count = 32, const std::
 // The fields of a typical caller: JOHN DOE, 2400 baud on port 1, 45
 // minutes, flag TRUE, security level 10.
 std::vector<std::string> TypicalCaller();
+
+}  // namespace paxlor::test
+
+namespace paxlor::test {
+
+// A scratch BBS for a whole run: the home directory bbs/ and the node
+// directory node/ under `root`.
+class BbsFixture : public ::testing::Test {
+ protected:
+  BbsFixture();
+  std::string Home() const { return root / "bbs"; }
+  std::string Node() const { return root / "node"; }
+  // SFDOORS.DAT in the home directory, with `fields` padded to 32 lines.
+  void WriteCaller(const std::vector<std::string>& fields = TypicalCaller()) const;
+  TempDir root;
+};
 
 }  // namespace paxlor::test
