@@ -31,6 +31,18 @@ class NodeDirectoryTest : public test::BbsFixture {
   test::ProcessResult Run(const test::ProcessLimits& limits = {}) {
     return RunRedirected({Home()}, Node(), {}, limits);
   }
+  // A failing run as a foreground job of a shell, stopped during its error
+  // pause and continued.
+  test::PtyOptions StoppedInItsPause() const {
+    test::PtyOptions options;
+    options.arguments = {root / "missing"};
+    options.directory = Node();
+    options.job = test::PtyOptions::Job::kForeground;
+    options.stop_and_continue = true;
+    options.key_after = "Has Occured!";
+    options.key_delay_ms = 200;
+    return options;
+  }
 };
 
 // A socket bound to `path`; the descriptor is left open for the test's life.
@@ -175,14 +187,7 @@ TEST_F(NodeDirectoryTest, ABackgroundRunConverts) {
 }
 
 TEST_F(NodeDirectoryTest, AStopGivesTheTerminalBackAndTheContinueRepaints) {
-  test::PtyOptions options;
-  options.arguments = {root / "missing"};
-  options.directory = Node();
-  options.job = test::PtyOptions::Job::kForeground;
-  options.stop_and_continue = true;
-  options.key_after = "Has Occured!";
-  options.key_delay_ms = 200;
-  const test::PtyResult run = test::RunInPty(options);
+  const test::PtyResult run = test::RunInPty(StoppedInItsPause());
   EXPECT_EQ(run.status, 76);
   ASSERT_TRUE(run.stopped);
   EXPECT_TRUE(run.mode_at_stop.c_lflag & ICANON) << "modes given back at the stop";
@@ -216,14 +221,8 @@ TEST_F(NodeDirectoryTest, ASpecialFileIsRefusedBeforeItIsOpened) {
 // "bg" while another program holds the terminal: the run finishes its
 // pause without drawing over that program or changing its terminal mode.
 TEST_F(NodeDirectoryTest, AContinueInTheBackgroundTouchesNothing) {
-  test::PtyOptions options;
-  options.arguments = {root / "missing"};
-  options.directory = Node();
-  options.job = test::PtyOptions::Job::kForeground;
-  options.stop_and_continue = true;
+  test::PtyOptions options = StoppedInItsPause();
   options.continue_in_background = true;
-  options.key_after = "Has Occured!";
-  options.key_delay_ms = 200;
   const test::PtyResult run = test::RunInPty(options);
   EXPECT_EQ(run.status, 76);
   ASSERT_TRUE(run.stopped);
