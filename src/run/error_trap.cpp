@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "run/screen_layout.h"
 #include "platform/paths.h"
 #include "run/clock_texts.h"
 #include "run/pauses.h"
+#include "run/screen_layout.h"
 
 namespace paxlor {
 

@@ -2,13 +2,13 @@
 
 #include <new>
 
-#include "run/screen_layout.h"
 #include "doorfile/door_file.h"
 #include "run/clock_texts.h"
 #include "run/command_tail.h"
 #include "run/door_information.h"
 #include "run/error_trap.h"
 #include "run/pauses.h"
+#include "run/screen_layout.h"
 
 namespace paxlor {
 
