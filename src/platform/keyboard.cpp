@@ -17,14 +17,17 @@ namespace {
 constexpr std::int64_t kQueuePeriod = 5'000'000;
 }  // namespace
 
-namespace {
-
-// Reads the mode of standard input into `mode` when it is a terminal of this
-// run's.  A terminal whose foreground is another job (a run started with
-// "&") is not: its keys are that job's.
-bool ReadOwnTerminal(termios& mode) {
-  return isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &mode) == 0 && tcgetpgrp(STDIN_FILENO) == getpgrp();
+// The mode of standard input, when it is a terminal of this run's.  A
+// terminal whose foreground is another job (a run started with "&") is
+// not: its keys are that job's.
+TerminalKeyboard::OwnTerminal TerminalKeyboard::ReadOwnTerminal() {
+  OwnTerminal found;
+  found.is_terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &found.mode) == 0 &&
+                      tcgetpgrp(STDIN_FILENO) == getpgrp();
+  return found;
 }
+
+namespace {
 
 termios ClaimedMode(termios mode) {
   mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
@@ -35,10 +38,10 @@ termios ClaimedMode(termios mode) {
 
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard() {
-  is_terminal_ = ReadOwnTerminal(saved_);
-  claimed_mode_ = ClaimedMode(saved_);
-}
+TerminalKeyboard::TerminalKeyboard() : TerminalKeyboard(ReadOwnTerminal()) {}
+
+TerminalKeyboard::TerminalKeyboard(const OwnTerminal& found)
+    : saved_(found.mode), is_terminal_(found.is_terminal), claimed_mode_(ClaimedMode(found.mode)) {}
 
 TerminalKeyboard::~TerminalKeyboard() { Restore(); }
 

@@ -54,6 +54,13 @@ class TerminalKeyboard final : public Keyboard {
   bool Continued() override;
 
  private:
+  struct OwnTerminal {
+    bool is_terminal = false;
+    termios mode{};
+  };
+  static OwnTerminal ReadOwnTerminal();
+  explicit TerminalKeyboard(const OwnTerminal& found);
+
   termios saved_{};  // the mode found at start
   bool is_terminal_ = false;
   termios claimed_mode_{};
