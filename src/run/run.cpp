@@ -41,8 +41,8 @@ int Convert(Session& s, std::string_view typed) {
 }
 
 int Steps(Session& s, std::span<const char* const> arguments) {
-  // Paths are looked up as typed first, then upper-cased as the command
-  // text has it, then in any case.
+  // Paths are looked up as typed first, then in upper case (as BBS software
+  // passes a tail), then in any case: see platform/paths.h.
   const std::string typed = TypedText(JoinedTail(arguments));
   // An option this program does not know is a mistake in the door script,
   // not a home path: a home path that starts with "-" is given as "./-".
