@@ -183,7 +183,7 @@ void ReadCallinfoBbs(Reader& r) {
 
 struct FormatInfo {
   DropFormat format;
-  std::string_view name;          // the file's name; DORINFOn.DEF as "DORINFO?.DEF"
+  std::string_view name;          // the file's name, n standing for the node of DORINFOn.DEF
   std::string_view reading_name;  // the screen's name, '?' standing for n
   int last_line;
   void (*read)(Reader&);
@@ -193,7 +193,7 @@ constexpr std::array<FormatInfo, 6> kFormats{{
     {DropFormat::kSfdoorsDat, "SFDOORS.DAT", "Sfdoors.Dat", kSfdoorsLines, ReadSfdoorsDat},
     {DropFormat::kDoorSys, "DOOR.SYS", "Door.Sys", 20, ReadDoorSys},
     {DropFormat::kDoor32Sys, "DOOR32.SYS", "Door32.Sys", 10, ReadDoor32Sys},
-    {DropFormat::kDorinfoDef, "DORINFO?.DEF", "Dorinfo?.Def", 12, ReadDorinfoDef},
+    {DropFormat::kDorinfoDef, "DORINFOn.DEF", "Dorinfo?.Def", 12, ReadDorinfoDef},
     {DropFormat::kChainTxt, "CHAIN.TXT", "Chain.Txt", 21, ReadChainTxt},
     {DropFormat::kCallinfoBbs, "CALLINFO.BBS", "Callinfo.Bbs", 29, ReadCallinfoBbs},
 }};
@@ -206,7 +206,7 @@ bool IsDorinfoNumber(char c) { return IsDigit(c) || (AsciiUpper(c) >= 'A' && Asc
 bool NameMatches(std::string_view pattern, std::string_view name) {
   if (pattern.size() != name.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    const bool ok = pattern[i] == '?' ? IsDorinfoNumber(name[i]) : AsciiUpper(name[i]) == pattern[i];
+    const bool ok = pattern[i] == 'n' ? IsDorinfoNumber(name[i]) : AsciiUpper(name[i]) == pattern[i];
     if (!ok) return false;
   }
   return true;
@@ -235,6 +235,8 @@ int EntryOf(DoorField field) {
   constexpr std::array<int, kDoorFieldCount> kEntries{2, 5, 6, 7, 10, 11};
   return kEntries[static_cast<std::size_t>(field)];
 }
+
+std::string_view FormatName(DropFormat format) { return InfoOf(format).name; }
 
 std::optional<DropFormat> FormatOfName(std::string_view file_name) {
   for (const FormatInfo& info : kFormats)

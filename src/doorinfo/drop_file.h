@@ -45,6 +45,9 @@ struct DropFileReading {
   LineEnds ends;
 };
 
+// The name of a format's file: "DOOR32.SYS", "DORINFOn.DEF".
+std::string_view FormatName(DropFormat format);
+
 // The format a drop file's name tells, in any letter case; nothing for any
 // other name.
 std::optional<DropFormat> FormatOfName(std::string_view file_name);

@@ -67,10 +67,10 @@ GlyphTable TerminalGlyphs(bool have_terminfo, ConsoleFacts& facts) {
   return EnvironmentLocaleGlyphs(&facts.charset);
 }
 
-OutputKind KindOfStdout() {
+// What standard output is when it is no terminal.
+OutputKind KindOfStream() {
   struct stat st {};
   if (fstat(STDOUT_FILENO, &st) != 0) return OutputKind::kOther;
-  if (isatty(STDOUT_FILENO)) return OutputKind::kTerminal;
   if (S_ISREG(st.st_mode)) return OutputKind::kFile;
   if (S_ISFIFO(st.st_mode)) return OutputKind::kPipe;
   if (S_ISSOCK(st.st_mode)) return OutputKind::kSocket;
@@ -141,7 +141,7 @@ bool IsDumb() {
 ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
   ConsoleOutput output;
   ConsoleFacts& facts = output.facts;
-  facts.kind = stdout_is_terminal ? OutputKind::kTerminal : KindOfStdout();
+  facts.kind = stdout_is_terminal ? OutputKind::kTerminal : KindOfStream();
   if (const char* term = std::getenv("TERM")) {
     facts.term_set = true;
     facts.term = term;

@@ -79,24 +79,6 @@ std::string Absolute(const std::string& path) {
   return std::string(directory) + "/" + path;
 }
 
-std::string_view FormatName(DropFormat format) {
-  switch (format) {
-    case DropFormat::kSfdoorsDat:
-      return "SFDOORS.DAT";
-    case DropFormat::kDoorSys:
-      return "DOOR.SYS";
-    case DropFormat::kDoor32Sys:
-      return "DOOR32.SYS";
-    case DropFormat::kDorinfoDef:
-      return "DORINFOn.DEF";
-    case DropFormat::kChainTxt:
-      return "CHAIN.TXT";
-    case DropFormat::kCallinfoBbs:
-      return "CALLINFO.BBS";
-  }
-  return "";
-}
-
 std::string Lines(LineSource source) {
   if (source.line == 0) return "no line";
   std::string text = "line " + std::to_string(source.line);
