@@ -83,6 +83,14 @@ TEST(DropFileTest, LocalMarkers) {
       {"DOOR.SYS COM1:", DropFormat::kDoorSys, {{1, "COM1:"}, {2, "38400"}}, false, "38400", "1"},
       {"DOOR.SYS COM2HANDLE7", DropFormat::kDoorSys, {{1, "COM2HANDLE7"}, {2, "38400"}}, false, "38400", "2"},
       {"DOOR.SYS no COM", DropFormat::kDoorSys, {{1, "SOCKET"}, {2, "38400"}}, false, "38400", "SOCKET"},
+      {"DOOR.SYS COM alone", DropFormat::kDoorSys, {{1, "COM"}, {2, "38400"}}, false, "38400", "COM"},
+      {"DOOR.SYS COMX:", DropFormat::kDoorSys, {{1, "COMX:"}, {2, "38400"}}, false, "38400", "COMX:"},
+      {"DOOR.SYS COM:STDIO",
+       DropFormat::kDoorSys,
+       {{1, "COM:STDIO"}, {2, "38400"}},
+       false,
+       "38400",
+       "COM:STDIO"},
       {"DOOR32.SYS comm type 0", DropFormat::kDoor32Sys, {{1, "0"}, {3, "38400"}}, true, "0", "0"},
       {"DOOR32.SYS telnet", DropFormat::kDoor32Sys, {{1, "2"}, {3, "115200"}}, false, "115200", "1"},
       {"DOOR32.SYS no rate", DropFormat::kDoor32Sys, {{1, "2"}, {3, "0"}}, false, "38400", "1"},
@@ -96,6 +104,7 @@ TEST(DropFileTest, LocalMarkers) {
        "38400",
        "2"},
       {"DORINFO no number", DropFormat::kDorinfoDef, {{4, "COM1"}, {5, "BAUD"}}, false, "BAUD", "1"},
+      {"DORINFO COMX:", DropFormat::kDorinfoDef, {{4, "COMX:"}, {5, "2400 BAUD"}}, false, "2400", "COMX:"},
       {"CHAIN.TXT KB", DropFormat::kChainTxt, {{15, "1"}, {20, "KB"}, {21, "1"}}, true, "0", "1"},
       {"CHAIN.TXT local", DropFormat::kChainTxt, {{15, "0"}, {20, "38400"}, {21, "1"}}, true, "0", "1"},
       {"CHAIN.TXT remote", DropFormat::kChainTxt, {{15, "1"}, {20, "38400"}, {21, "2"}}, false, "38400", "2"},
@@ -114,6 +123,7 @@ TEST(DropFileTest, LocalMarkers) {
        "115200",
        "1"},
       {"CALLINFO unknown code", DropFormat::kCallinfoBbs, {{2, "9"}, {29, "COM1"}}, false, "9", "1"},
+      {"CALLINFO COM alone", DropFormat::kCallinfoBbs, {{2, "3"}, {29, "COM"}}, false, "9600", "COM"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -43,7 +43,8 @@ std::string NumberOrText(std::string_view line) {
 }
 
 // The n of "COMn" (any case, anything after the digits), else the line as
-// it stands.  With `bare_number`, a line that is only "n" counts as well.
+// it stands: "COM", "COMX:" and "COM:STDIO" name no port number.  With
+// `bare_number`, a line that is only "n" counts as well.
 std::string ComNumber(std::string_view line, bool bare_number = false) {
   std::string_view rest = line;
   if (rest.size() >= 3 && EqualIgnoringCase(rest.substr(0, 3), "COM")) {
@@ -51,7 +52,8 @@ std::string ComNumber(std::string_view line, bool bare_number = false) {
   } else if (!bare_number) {
     return std::string(line);
   }
-  return NumberOrText(rest);
+  const std::string_view digits = LeadingDigits(rest);
+  return std::string(digits.empty() ? line : digits);
 }
 
 bool IsLocalCom(std::string_view line) { return line.size() > 3 && IsZero(ComNumber(line)); }
@@ -280,6 +282,9 @@ TailTarget ReadTail(std::string_view command_text) {
   if (const std::optional<std::string> found = FindPath(command_text)) {
     switch (KindOf(*found)) {
       case PathKind::kRegular:
+        // "door.sys/" takes a file for a directory, as a home path whose
+        // directory is missing does.
+        if (LastComponent(command_text).empty()) Raise(76, Step::kResolvePath);
         // A file the program has no reader for: its bytes mean nothing
         // here, so it is never opened.
         Raise(64, Step::kDropFileName);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace paxlor {
@@ -46,6 +47,12 @@ std::string LocationText(Step step) {
     text[at] = kHex[(value >> (28 - 4 * i)) & 0xF];
   }
   return text;
+}
+
+std::string SystemReason(int error) {
+  char buffer[128];
+  // The GNU strerror_r: the text may or may not be put in the buffer.
+  return strerror_r(error, buffer, sizeof buffer);
 }
 
 std::string NumberText(std::int16_t value) {

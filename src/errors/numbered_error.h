@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace paxlor {
 
@@ -45,19 +46,32 @@ enum class Step : std::uint32_t {
   kMoveCursor = 0x2100'0002,
 };
 
+// A raise may say why, for a sysop who asks (paxlor --check): the file it
+// concerns, and the cause in words, the system's own where it refused.
 class NumberedError : public std::exception {
  public:
-  NumberedError(int number, Step step) : number_(number), step_(step) {}
+  NumberedError(int number, Step step, std::string why = {}, std::string file = {})
+      : number_(number), step_(step), why_(std::move(why)), file_(std::move(file)) {}
   int number() const { return number_; }
   Step step() const { return step_; }
+  const std::string& why() const { return why_; }
+  const std::string& file() const { return file_; }
   const char* what() const noexcept override { return "numbered error"; }
 
  private:
   int number_;
   Step step_;
+  std::string why_;
+  std::string file_;
 };
 
 [[noreturn]] inline void Raise(int number, Step step) { throw NumberedError(number, step); }
+[[noreturn]] inline void Raise(int number, Step step, std::string why, std::string file = {}) {
+  throw NumberedError(number, step, std::move(why), std::move(file));
+}
+
+// The system's words for an errno value.
+std::string SystemReason(int error);
 
 // The message text of an error number; a number without one of its own
 // gets a generic text.

@@ -11,11 +11,22 @@
 #include <thread>
 #include <vector>
 
+#include "platform/signals.h"
 #include "platform/unique_fd.h"
 
 namespace paxlor {
 
 struct FileTable::Entry {
+  Entry() = default;
+  Entry(const Entry&) = delete;
+  Entry& operator=(const Entry&) = delete;
+  Entry(Entry&&) = delete;
+  Entry& operator=(Entry&&) = delete;
+  // A file being rewritten holds the ending signals until it is done.
+  ~Entry() {
+    if (holding) ReleaseEndingSignals();
+  }
+
   UniqueFd fd;
   OpenPurpose purpose = OpenPurpose::kReading;
   FileSteps steps{};
@@ -28,6 +39,12 @@ struct FileTable::Entry {
   // that is emptied and rewritten), and leaves the same bytes.
   bool shorten = false;
   off_t written = 0;
+  // An append that fails is cut back to where it began, so that the next
+  // line does not follow half of this one.  A file with the append-only
+  // attribute cannot be cut: its line goes out in one write at its end.
+  off_t start = 0;
+  bool append_only = false;
+  bool holding = false;
 };
 
 namespace {
@@ -68,11 +85,42 @@ bool Trusted(uid_t owner, const std::string& path) {
   return stat(DirectoryOf(path).c_str(), &directory) == 0 && directory.st_uid == owner;
 }
 
+// Whether anyone but the running user and root may make entries in the
+// directory that holds `path`: there a second link to a file may have
+// been planted to steer a write or a read, whoever owns the file.
+bool SharedDirectory(const std::string& path) {
+  struct stat directory {};
+  if (stat(DirectoryOf(path).c_str(), &directory) != 0) return true;
+  return (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+         (directory.st_uid != geteuid() && directory.st_uid != 0);
+}
+
+std::string TypeName(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "no regular file";
+}
+
+[[noreturn]] void Refuse(Step step, const std::string& path, std::string why) {
+  Raise(75, step, std::move(why), path);
+}
+
+// Whether the file that `name` (an O_PATH descriptor) opens carries the
+// append-only attribute (chattr +a).
+bool AppendOnly(const UniqueFd& name) {
+  struct statx st {};
+  return statx(name.get(), "", AT_EMPTY_PATH, 0, &st) == 0 &&
+         (st.stx_attributes_mask & STATX_ATTR_APPEND) != 0 && (st.stx_attributes & STATX_ATTR_APPEND) != 0;
+}
+
 // Where the link open as `link` (an O_PATH descriptor of `path`) points.
 std::string LinkTarget(const UniqueFd& link, const std::string& path, Step step) {
   char target[PATH_MAX];
   const ssize_t length = readlinkat(link.get(), "", target, sizeof target);
-  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) Raise(75, step);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target)
+    Refuse(step, path, "a symbolic link whose target cannot be read");
   std::string resolved(target, static_cast<std::size_t>(length));
   if (resolved.front() != '/') resolved = DirectoryOf(path) + "/" + resolved;
   return resolved;
@@ -101,7 +149,27 @@ struct DryOpen {
   bool exists = false;  // an existing file would be opened
 };
 
-UniqueFd OpenSafely(const std::string& path, OpenPurpose purpose, Step step, DryOpen* probe = nullptr) {
+// What an open found out about the file besides its descriptor.
+struct Opened {
+  UniqueFd fd;
+  bool append_only = false;
+};
+
+// Whether a new file could be made in the directory of `path`: it exists
+// (a directory deleted under the run has no links left) and may be
+// written.  Sets errno when not.
+bool CouldCreate(const std::string& path) {
+  const std::string directory = DirectoryOf(path);
+  struct stat st {};
+  if (stat(directory.c_str(), &st) != 0) return false;
+  if (st.st_nlink == 0) {
+    errno = ENOENT;
+    return false;
+  }
+  return faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+Opened OpenSafely(const std::string& path, OpenPurpose purpose, Step step, DryOpen* probe = nullptr) {
   const bool writes = purpose != OpenPurpose::kReading;
   std::string current = path;
   int links = 0;
@@ -110,21 +178,23 @@ UniqueFd OpenSafely(const std::string& path, OpenPurpose purpose, Step step, Dry
     if (!name) {
       if (errno != ENOENT || (links == 0 && !writes)) return {};
       if (links > 0) {
-        if (writes) Raise(75, step);  // nothing is created through a dangling link
+        if (writes) Refuse(step, current, "a symbolic link points to it, and nothing is made through a link");
         return {};
       }
       if (probe != nullptr) {
-        if (faccessat(AT_FDCWD, DirectoryOf(current).c_str(), W_OK | X_OK, AT_EACCESS) != 0) return {};
-        probe->would_create = true;
+        probe->would_create = CouldCreate(current);
         return {};
       }
       UniqueFd made = Create(current, purpose);
-      if (made || errno != EEXIST) return made;
+      if (made || errno != EEXIST) return {std::move(made)};
       continue;  // another node made it just now
     }
     struct stat st {};
     if (fstat(name.get(), &st) != 0) return {};
-    if (!Trusted(st.st_uid, current)) Raise(75, step);
+    if (!Trusted(st.st_uid, current))
+      Refuse(step, current,
+             std::string(S_ISLNK(st.st_mode) ? "a symbolic link" : "a file") + " of user " +
+                 std::to_string(st.st_uid) + ", who is neither you, root, nor the owner of its directory");
     if (S_ISLNK(st.st_mode)) {
       if (++links > kMaxLinks) {
         errno = ELOOP;
@@ -133,26 +203,32 @@ UniqueFd OpenSafely(const std::string& path, OpenPurpose purpose, Step step, Dry
       current = LinkTarget(name, current, step);
       continue;
     }
+    if (!S_ISREG(st.st_mode)) Refuse(step, current, TypeName(st.st_mode) + ", not a regular file");
     // A read-only file to be written is refused: no write bit at all,
     // whoever asks, root too.
-    if (!S_ISREG(st.st_mode) || (writes && (st.st_mode & 0222) == 0)) Raise(75, step);
-    if (probe != nullptr) {
-      const int wanted = purpose == OpenPurpose::kReading   ? R_OK
-                         : purpose == OpenPurpose::kWriting ? W_OK
-                                                            : R_OK | W_OK;
-      if (faccessat(AT_FDCWD, current.c_str(), wanted, AT_EACCESS) != 0) return {};
-      probe->exists = true;
-      return UniqueFd(::open(current.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    }
-    UniqueFd file(
-        ::open(current.c_str(), AccessMode(purpose) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (writes && (st.st_mode & 0222) == 0)
+      Refuse(step, current, "read-only: it has no write permission bit");
+    if (st.st_nlink > 1 && SharedDirectory(current))
+      Refuse(step, current,
+             "a file with " + std::to_string(st.st_nlink) +
+                 " hard links, in a directory where others can make entries");
+    const bool append_only = purpose == OpenPurpose::kAppending && AppendOnly(name);
+    const int mode = AccessMode(purpose) | (append_only ? O_APPEND : 0);
+    // A probe opens the file as the run would, without blocking, and
+    // closes it unwritten: an open that another program's lease holds
+    // up fails as the run's would.
+    UniqueFd file(::open(current.c_str(), mode | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!file) return {};
+    if (probe != nullptr) {
+      probe->exists = true;
+      return {std::move(file), append_only};
+    }
     struct stat opened {};
     if (fstat(file.get(), &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)
-      Raise(75, step);
+      Refuse(step, current, "the name was replaced while it was opened");
     // Once the file is known to be fit, it blocks as usual again.
     fcntl(file.get(), F_SETFL, fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
-    return file;
+    return {std::move(file), append_only};
   }
   errno = ELOOP;
   return {};
@@ -173,11 +249,14 @@ int TransferErrorNumber(int error) {
   }
 }
 
-void Lock(const UniqueFd& fd, int operation, std::chrono::milliseconds wait, Step step) {
+void Lock(const UniqueFd& fd, int operation, std::chrono::milliseconds wait, Step step,
+          const std::string& path) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   while (flock(fd.get(), operation | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) Raise(70, step);
+    if (errno != EWOULDBLOCK) Raise(70, step, SystemReason(errno), path);
+    if (std::chrono::steady_clock::now() >= deadline)
+      Raise(70, step, "another process held a lock on it for longer than the wait", path);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
@@ -185,7 +264,7 @@ void Lock(const UniqueFd& fd, int operation, std::chrono::milliseconds wait, Ste
 // The position an append starts at: the first byte 26 of the last 128
 // bytes, else the end.  The lock is held from here until the close, so no
 // other node can find the same position.
-void SeekAppendPosition(const UniqueFd& fd, Step step) {
+off_t SeekAppendPosition(const UniqueFd& fd, Step step) {
   struct stat st {};
   off_t position = 0;
   if (fstat(fd.get(), &st) == 0 && st.st_size > 0) {
@@ -193,7 +272,7 @@ void SeekAppendPosition(const UniqueFd& fd, Step step) {
     const off_t from = size > static_cast<off_t>(kAppendScan) ? size - static_cast<off_t>(kAppendScan) : 0;
     char tail[kAppendScan];
     const ssize_t got = pread(fd.get(), tail, static_cast<std::size_t>(size - from), from);
-    if (got < 0) Raise(errno == EIO ? 57 : 75, step);
+    if (got < 0) Raise(errno == EIO ? 57 : 75, step, SystemReason(errno));
     position = size;
     for (ssize_t i = 0; i < got; ++i) {
       if (static_cast<std::uint8_t>(tail[i]) == kEndOfFileMark) {
@@ -202,7 +281,8 @@ void SeekAppendPosition(const UniqueFd& fd, Step step) {
       }
     }
   }
-  if (lseek(fd.get(), position, SEEK_SET) < 0) Raise(75, step);
+  if (lseek(fd.get(), position, SEEK_SET) < 0) Raise(75, step, SystemReason(errno));
+  return position;
 }
 
 }  // namespace
@@ -257,10 +337,14 @@ FileTable::Entry& FileTable::Get(int number) {
 bool FileTable::IsOpen(int number) const { return number >= 1 && number <= 255 && entries_[number]; }
 
 void FileTable::Open(int number, const std::string& path, OpenPurpose purpose, const FileSteps& steps) {
-  UniqueFd fd = OpenSafely(path, purpose, steps.open);
-  if (!fd) Raise(OpenErrorNumber(errno, purpose), steps.open);
-  Lock(fd, purpose == OpenPurpose::kReading ? LOCK_SH : LOCK_EX, lock_wait_, steps.open);
-  if (purpose == OpenPurpose::kAppending) SeekAppendPosition(fd, steps.position);
+  Opened opened = OpenSafely(path, purpose, steps.open);
+  UniqueFd& fd = opened.fd;
+  if (!fd) Raise(OpenErrorNumber(errno, purpose), steps.open, SystemReason(errno), path);
+  Lock(fd, purpose == OpenPurpose::kReading ? LOCK_SH : LOCK_EX, lock_wait_, steps.open, path);
+  off_t start = 0;
+  // An append-only file takes each write at its end, whatever a seek says.
+  if (purpose == OpenPurpose::kAppending && !opened.append_only)
+    start = SeekAppendPosition(fd, steps.position);
   if (number < 1 || number > 255) Raise(52, Step::kFileNumber);
   if (entries_[number]) Raise(55, Step::kFileNumber);
   std::unique_ptr<Entry> entry;
@@ -274,14 +358,17 @@ void FileTable::Open(int number, const std::string& path, OpenPurpose purpose, c
   entry->purpose = purpose;
   entry->steps = steps;
   entry->shorten = purpose == OpenPurpose::kWriting;
+  entry->start = start;
+  entry->append_only = opened.append_only;
   entries_[number] = std::move(entry);
 }
 
 ProbeResult FileTable::Probe(const std::string& path, OpenPurpose purpose, const FileSteps& steps) const {
   DryOpen probe;
-  const UniqueFd fd = OpenSafely(path, purpose, steps.open, &probe);
+  const Opened opened = OpenSafely(path, purpose, steps.open, &probe);
+  const UniqueFd& fd = opened.fd;
   if (probe.would_create) return ProbeResult::kWouldCreate;
-  if (!probe.exists) Raise(OpenErrorNumber(errno, purpose), steps.open);
+  if (!probe.exists) Raise(OpenErrorNumber(errno, purpose), steps.open, SystemReason(errno), path);
   // A lock another node holds now: the run would wait for it, then fail.
   const int operation = (purpose == OpenPurpose::kReading ? LOCK_SH : LOCK_EX) | LOCK_NB;
   if (fd && flock(fd.get(), operation) != 0 && errno == EWOULDBLOCK) return ProbeResult::kLockedNow;
@@ -297,7 +384,7 @@ void FileTable::Fill(Entry& entry) {
     if (got < 0) {
       const int error = errno;
       entry.buffer.clear();
-      Raise(error == EIO ? 57 : 75, entry.steps.transfer);
+      Raise(error == EIO ? 57 : 75, entry.steps.transfer, SystemReason(error));
     }
     entry.buffer.resize(static_cast<std::size_t>(got));
     if (got == 0) entry.ended = true;
@@ -331,32 +418,59 @@ void FileTable::Write(int number, std::string_view bytes) {
   }
 }
 
+namespace {
+
+int Truncate(const UniqueFd& fd, off_t length) {
+  int result = 0;
+  do {
+    result = ftruncate(fd.get(), length);
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
+}  // namespace
+
 bool FileTable::CutToWritten(Entry& entry) {
   struct stat st {};
   if (!entry.shorten || (fstat(entry.fd.get(), &st) == 0 && st.st_size <= entry.written)) return true;
-  return ftruncate(entry.fd.get(), entry.written) == 0;
+  return Truncate(entry.fd, entry.written) == 0;
 }
 
 // Sends the buffer to the disk.  A short write is a full disk: the file is
 // closed before 61 is raised.  A refused write closes it only at the close.
-// Either way no byte of an older file stays behind what was written.
+// Either way no byte of an older file stays behind what was written, and
+// no part of a failed append stays in the file (but in an append-only one,
+// where nothing can be cut).  The ending signals wait from the first write
+// until the file is closed, so that none leaves a file half rewritten.
 void FileTable::Transfer(int number, Entry& entry, bool closing) {
   const Step step = closing ? entry.steps.close : entry.steps.transfer;
-  auto fail = [&](int error) {
-    CutToWritten(entry);
+  auto fail = [&](int error, const std::string& why) {
+    if (entry.purpose == OpenPurpose::kAppending && !entry.append_only)
+      Truncate(entry.fd, entry.start);
+    else
+      CutToWritten(entry);
     if (closing || error == 61) Release(number);
-    Raise(error, step);
+    Raise(error, step, why);
   };
+  if (!entry.holding && !entry.buffer.empty()) {
+    HoldEndingSignals();
+    entry.holding = true;
+  }
   std::size_t done = 0;
   while (done < entry.buffer.size()) {
     const ssize_t wrote = ::write(entry.fd.get(), entry.buffer.data() + done, entry.buffer.size() - done);
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) fail(wrote == 0 ? 61 : TransferErrorNumber(errno));
+    if (wrote <= 0)
+      fail(wrote == 0 ? 61 : TransferErrorNumber(errno), wrote == 0 ? "no room left" : SystemReason(errno));
+    // An append-only file gets its line in one write, or not at all: the
+    // rest of a short write would only follow some other node's line.
+    if (entry.append_only && static_cast<std::size_t>(wrote) < entry.buffer.size() - done)
+      fail(61, "the line was cut short, and an append-only file cannot be cut back");
     done += static_cast<std::size_t>(wrote);
     entry.written += wrote;
   }
   entry.buffer.clear();
-  if (closing && !CutToWritten(entry)) fail(TransferErrorNumber(errno));
+  if (closing && !CutToWritten(entry)) fail(TransferErrorNumber(errno), SystemReason(errno));
 }
 
 void FileTable::Release(int number) {
@@ -370,7 +484,8 @@ void FileTable::Close(int number) {
   const Step step = entry.steps.close;
   UniqueFd fd = std::move(entry.fd);
   entries_[number].reset();
-  if (fd.Reset() != 0 && writes && errno != EINTR) Raise(TransferErrorNumber(errno), step);
+  if (fd.Reset() != 0 && writes && errno != EINTR)
+    Raise(TransferErrorNumber(errno), step, SystemReason(errno));
 }
 
 void FileTable::CloseAll() {

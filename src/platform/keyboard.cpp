@@ -17,20 +17,27 @@ namespace {
 constexpr std::int64_t kQueuePeriod = 5'000'000;
 }  // namespace
 
-// The mode of standard input, when it is a terminal of this run's.  A
-// terminal whose foreground is another job (a run started with "&") is
-// not: its keys are that job's.
+// The mode of standard input, when it is a terminal of this run's: its
+// controlling terminal with the run in the foreground, or, for a run with
+// no controlling terminal, a terminal that no session controls (a host's
+// pty opened without making it one).  A terminal whose foreground is
+// another job (a run started with "&") is not: its keys are that job's.
+// Nor is another session's terminal (setsid typed in a shell).
 TerminalKeyboard::OwnTerminal TerminalKeyboard::ReadOwnTerminal() {
   OwnTerminal found;
-  found.is_terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &found.mode) == 0 &&
-                      tcgetpgrp(STDIN_FILENO) == getpgrp();
+  if (tcgetattr(STDIN_FILENO, &found.mode) != 0) return found;
+  const TerminalStanding standing = StandingOf(STDIN_FILENO);
+  found.is_terminal = standing == TerminalStanding::kForeground || standing == TerminalStanding::kUnowned;
   return found;
 }
 
 namespace {
 
+// Ctrl-S and Ctrl-Q are keys too: with IXON on, a caller's Ctrl-S would
+// stop every write of the run.
 termios ClaimedMode(termios mode) {
   mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+  mode.c_iflag &= ~static_cast<tcflag_t>(IXON);
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
   return mode;
@@ -55,7 +62,7 @@ void TerminalKeyboard::Claim() {
 void TerminalKeyboard::Restore() {
   if (!KeyboardClaimed()) return;
   NoteKeyboardClaimed(false);
-  if (InForeground(STDIN_FILENO)) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  if (OwnsTerminal(STDIN_FILENO)) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
 }
 
 bool TerminalKeyboard::Continued() { return TakeContinued(); }

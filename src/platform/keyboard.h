@@ -40,7 +40,8 @@ class TerminalKeyboard final : public Keyboard {
   TerminalKeyboard(TerminalKeyboard&&) = delete;
   TerminalKeyboard& operator=(TerminalKeyboard&&) = delete;
 
-  // Non-canonical, no echo, no signal keys; type-ahead is kept.
+  // Non-canonical, no echo, no signal keys, no XON/XOFF; type-ahead is
+  // kept.
   void Claim();
   const termios* saved() const { return is_terminal_ ? &saved_ : nullptr; }
   const termios* claimed_mode() const { return is_terminal_ ? &claimed_mode_ : nullptr; }

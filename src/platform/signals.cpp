@@ -1,11 +1,14 @@
 #include "platform/signals.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 
 namespace paxlor {
@@ -22,6 +25,22 @@ std::size_t g_restore_length = 0;
 
 volatile std::sig_atomic_t g_keyboard_claimed = 0;
 volatile std::sig_atomic_t g_continued = 0;
+
+// The standing of descriptors 0 and 1 where it cannot change: without a
+// controlling terminal there is no job control.  kNone where it was not
+// found so.
+TerminalStanding g_fixed_standing[2] = {TerminalStanding::kNone, TerminalStanding::kNone};
+
+// The deadline's timer, made before any handler may arm it.
+timer_t g_timer{};
+volatile std::sig_atomic_t g_timer_made = 0;
+volatile std::sig_atomic_t g_deadline_passed = 0;
+int g_holds = 0;
+sigset_t g_held_before{};
+
+// How long a signal handler waits for the terminal to take the bytes that
+// give it back.
+constexpr std::chrono::milliseconds kGiveBackWait{1000};
 
 // The signals whose default ends the process, but for those a run ignores
 // on purpose (SIGINT and SIGQUIT: Ctrl-C is a key; SIGPIPE and SIGXFSZ:
@@ -55,16 +74,50 @@ bool IgnoredAtStart(int signal_number) {
   return sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN;
 }
 
+bool InForeground(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground >= 0 && foreground == getpgrp();
+}
+
+// The signal the deadline's timer sends.  A signal of that number from
+// anyone else is taken for nothing.
+int DeadlineSignal() { return SIGRTMAX; }
+
+void OnDeadline(int, siginfo_t* info, void*) {
+  if (info->si_code == SI_TIMER) g_deadline_passed = 1;
+}
+
+bool MakeDeadlineTimer() {
+  if (g_timer_made) return true;
+  struct sigaction action {};
+  action.sa_sigaction = OnDeadline;
+  action.sa_flags = SA_SIGINFO;  // and no SA_RESTART: the blocked call must fail
+  sigemptyset(&action.sa_mask);
+  if (sigaction(DeadlineSignal(), &action, nullptr) != 0) return false;
+  sigevent event{};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = DeadlineSignal();
+  if (timer_create(CLOCK_MONOTONIC, &event, &g_timer) != 0) return false;
+  g_timer_made = 1;
+  return true;
+}
+
 // The handlers make only async-signal-safe calls: tcsetattr, tcgetpgrp,
-// getpgrp, write, signal, sigaction, sigprocmask, raise, kill.  Nothing
-// changes a terminal whose foreground is another job.
+// getpgrp, write, signal, sigaction, sigprocmask, raise, kill,
+// timer_settime.  Nothing changes a terminal whose foreground is another
+// job; what the run changed on another session's terminal is given back.
 void GiveBack() {
-  if (g_have_mode && g_keyboard_claimed && InForeground(STDIN_FILENO))
+  if (g_have_mode && g_keyboard_claimed && OwnsTerminal(STDIN_FILENO))
     tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
   g_keyboard_claimed = 0;
-  if (g_restore_length > 0 && InForeground(STDOUT_FILENO)) {
+  if (g_restore_length > 0 &&
+      (OwnsTerminal(STDOUT_FILENO) || g_fixed_standing[STDOUT_FILENO] == TerminalStanding::kOtherSession)) {
+    // A terminal stopped by XOFF, or a caller who reads nothing, must not
+    // keep the process from ending.
+    const bool armed = g_timer_made && ArmDeadline(kGiveBackWait);
     ssize_t ignored = ::write(STDOUT_FILENO, g_restore, g_restore_length);
     (void)ignored;
+    if (armed) DisarmDeadline();
   }
 }
 
@@ -99,17 +152,58 @@ void StopAndContinue(int) {
   kill(getpid(), SIGTSTP);
   // Continued.
   CatchStops();
-  if (had_claim && InForeground(STDIN_FILENO) && tcsetattr(STDIN_FILENO, TCSANOW, &g_claimed) == 0)
+  if (had_claim && OwnsTerminal(STDIN_FILENO) && tcsetattr(STDIN_FILENO, TCSANOW, &g_claimed) == 0)
     g_keyboard_claimed = 1;
-  if (InForeground(STDOUT_FILENO) || (had_claim && g_keyboard_claimed)) g_continued = 1;
+  if (OwnsTerminal(STDOUT_FILENO) || (had_claim && g_keyboard_claimed)) g_continued = 1;
   errno = saved_errno;
+}
+
+// Whether the process has a controlling terminal.  Where /dev/tty cannot
+// tell (a chroot without it), the process is taken to have one, and the
+// foreground rules hold.
+bool HasControllingTerminal() {
+  const int tty = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (tty >= 0) {
+    ::close(tty);
+    return true;
+  }
+  return errno != ENXIO;
+}
+
+// The signals whose handlers end the run; the faults are never held.
+sigset_t EndingSignals() {
+  sigset_t set{};
+  sigemptyset(&set);
+  for (int signal_number : kEnding)
+    if (signal_number != SIGSEGV && signal_number != SIGBUS && signal_number != SIGFPE &&
+        signal_number != SIGILL && signal_number != SIGABRT && signal_number != SIGTRAP &&
+        signal_number != SIGSYS)
+      sigaddset(&set, signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+    if (signal_number != DeadlineSignal()) sigaddset(&set, signal_number);
+  return set;
 }
 
 }  // namespace
 
-bool InForeground(int fd) {
+TerminalStanding StandingOf(int fd) {
   const pid_t foreground = tcgetpgrp(fd);
-  return foreground >= 0 && foreground == getpgrp();
+  if (foreground >= 0)
+    return foreground == getpgrp() ? TerminalStanding::kForeground : TerminalStanding::kBackground;
+  if (errno != ENOTTY) return errno == EBADF ? TerminalStanding::kNone : TerminalStanding::kBackground;
+  if (!isatty(fd)) return TerminalStanding::kNone;
+  // A terminal, but not the controlling terminal of this process.
+  TerminalStanding standing = TerminalStanding::kBackground;
+  if (!HasControllingTerminal())
+    standing = tcgetsid(fd) < 0 ? TerminalStanding::kUnowned : TerminalStanding::kOtherSession;
+  if (fd == STDIN_FILENO || fd == STDOUT_FILENO) g_fixed_standing[fd] = standing;
+  return standing;
+}
+
+bool OwnsTerminal(int fd) {
+  if ((fd == STDIN_FILENO || fd == STDOUT_FILENO) && g_fixed_standing[fd] != TerminalStanding::kNone)
+    return g_fixed_standing[fd] == TerminalStanding::kUnowned;
+  return InForeground(fd);
 }
 
 void InstallRunSignals(const termios* saved, const termios* claimed, std::string_view restore) {
@@ -120,6 +214,8 @@ void InstallRunSignals(const termios* saved, const termios* claimed, std::string
   }
   g_restore_length = std::min(restore.size(), sizeof g_restore);
   std::memcpy(g_restore, restore.data(), g_restore_length);
+  if (g_restore_length > 0) StandingOf(STDOUT_FILENO);  // what a handler may give back
+  MakeDeadlineTimer();
 
   signal(SIGINT, SIG_IGN);
   signal(SIGQUIT, SIG_IGN);
@@ -142,7 +238,8 @@ void InstallRunSignals(const termios* saved, const termios* claimed, std::string
     if (!IgnoredAtStart(signal_number)) sigaction(signal_number, &action, nullptr);
   };
   for (int signal_number : kEnding) take(signal_number);
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) take(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+    if (signal_number != DeadlineSignal()) take(signal_number);
   if (!IgnoredAtStart(SIGTSTP)) CatchStops();
 }
 
@@ -155,5 +252,36 @@ bool TakeContinued() {
   g_continued = 0;
   return true;
 }
+
+void HoldEndingSignals() {
+  if (g_holds++ > 0) return;
+  const sigset_t ending = EndingSignals();
+  sigprocmask(SIG_BLOCK, &ending, &g_held_before);
+}
+
+void ReleaseEndingSignals() {
+  if (g_holds == 0 || --g_holds > 0) return;
+  sigprocmask(SIG_SETMASK, &g_held_before, nullptr);
+}
+
+bool ArmDeadline(std::chrono::milliseconds limit) {
+  if (!MakeDeadlineTimer()) return false;
+  g_deadline_passed = 0;
+  const auto ms = std::max<std::int64_t>(limit.count(), 1);
+  itimerspec when{};
+  when.it_value = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1'000'000};
+  // Again and again after it passes: a call that began just after the
+  // signal came is cut short by the next.
+  when.it_interval = {0, 20'000'000};
+  return timer_settime(g_timer, 0, &when, nullptr) == 0;
+}
+
+void DisarmDeadline() {
+  if (!g_timer_made) return;
+  const itimerspec off{};
+  timer_settime(g_timer, 0, &off, nullptr);
+}
+
+bool DeadlinePassed() { return g_deadline_passed != 0; }
 
 }  // namespace paxlor

@@ -9,9 +9,23 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <string_view>
 
 namespace paxlor {
+
+// How the run stands to the terminal on a descriptor.
+enum class TerminalStanding {
+  kNone,        // no terminal
+  kForeground,  // the run's controlling terminal, the run's job in the foreground
+  kBackground,  // another job's now, or a terminal that is not the run's own
+  // Without a controlling terminal there is no job control:
+  kUnowned,       // no session's controlling terminal (a pty opened without TIOCSCTTY): the run's
+  kOtherSession,  // another session's controlling terminal (setsid typed in a shell)
+};
+
+// Found from the terminal and the process as they are now.
+TerminalStanding StandingOf(int fd);
 
 // `saved` is the input terminal's mode to give back and `claimed` the mode
 // a claimed keyboard runs in (both nullptr when stdin is no terminal of
@@ -24,12 +38,27 @@ void InstallRunSignals(const termios* saved, const termios* claimed, std::string
 void NoteKeyboardClaimed(bool claimed);
 bool KeyboardClaimed();
 
-// Whether this run's process group is the foreground job of the terminal
-// on `fd`; false when `fd` is no terminal.
-bool InForeground(int fd);
+// Whether the terminal on `fd` (0 or 1) is the run's to change now: its
+// job is in the foreground, or no job control applies to it (kUnowned).
+// False when `fd` is no terminal.
+bool OwnsTerminal(int fd);
 
 // True once after each stop and a continue in the foreground: whatever the
 // terminal showed may have been drawn over.
 bool TakeContinued();
+
+// Holds the signals that end a run while a file is rewritten, so that no
+// signal leaves half of it; they act once every hold is released.
+void HoldEndingSignals();
+void ReleaseEndingSignals();
+
+// A time limit for system calls that may block, such as a write to a
+// terminal that XOFF stopped or to a full pipe: once `limit` has passed,
+// the call in progress fails with EINTR, and so does every later one until
+// Disarm.  Nothing is changed on the descriptor itself.  False when no
+// timer can be had.  Safe in a signal handler.
+bool ArmDeadline(std::chrono::milliseconds limit);
+void DisarmDeadline();
+bool DeadlinePassed();
 
 }  // namespace paxlor

@@ -12,27 +12,57 @@
 #include <tuple>
 
 #include "platform/charset.h"
+#include "platform/signals.h"
 #include "platform/terminfo.h"
 
 namespace paxlor {
 
+namespace {
+
+std::chrono::milliseconds OutputBudget() {
+  const char* setting = std::getenv("PAXLOR_TEST_OUTPUT_BUDGET");
+  if (setting == nullptr || *setting == '\0') return DescriptorOutput::kWriteWaitBudget;
+  char* end = nullptr;
+  const long ms = std::strtol(setting, &end, 10);
+  return *end == '\0' && ms >= 0 ? std::chrono::milliseconds(ms) : DescriptorOutput::kWriteWaitBudget;
+}
+
+}  // namespace
+
+DescriptorOutput::DescriptorOutput(int fd) : fd_(fd), wait_left_(OutputBudget()) {}
+
 void DescriptorOutput::Write(std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (wait_left_.count() <= 0) {
+    lost_ = true;
+    return;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  // Without a timer only a non-blocking descriptor's waits are bounded.
+  const bool armed = ArmDeadline(wait_left_);
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (wait_left_.count() <= 0) return;
-      const auto start = std::chrono::steady_clock::now();
-      pollfd out{fd_, POLLOUT, 0};
-      const int ready = poll(&out, 1, static_cast<int>(wait_left_.count()));
-      wait_left_ -=
-          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-      if (ready < 0 && errno != EINTR) return;
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
       continue;
     }
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (n < 0 && errno == EINTR && !DeadlinePassed()) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const auto spent = std::chrono::steady_clock::now() - start;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wait_left_ - spent);
+      if (left.count() <= 0) break;
+      pollfd out{fd_, POLLOUT, 0};
+      if (poll(&out, 1, armed ? -1 : static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+      if (DeadlinePassed()) break;
+      continue;
+    }
+    break;  // the deadline, or a descriptor that takes nothing more
   }
+  if (armed) DisarmDeadline();
+  wait_left_ -=
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  if (DeadlinePassed()) wait_left_ = std::chrono::milliseconds(0);
+  if (!bytes.empty()) lost_ = true;
 }
 
 namespace {

@@ -15,19 +15,25 @@
 
 namespace paxlor {
 
-// Standard output (or error) as raw bytes.  A descriptor in non-blocking mode (a BBS
-// may hand a door its socket so) is waited on until it takes more; all the
-// waits of one run together last at most kWriteWaitBudget, so that a caller
-// who stops reading cannot hang the node, and past it the rest is dropped.
+// Standard output (or error) as raw bytes.  A write may block: on a
+// terminal that the caller stopped with XOFF, a full pipe, a socket whose
+// caller stopped reading (or, in non-blocking mode, be refused until it
+// takes more).  All the waits of one output together last at most its
+// budget, kWriteWaitBudget (PAXLOR_TEST_OUTPUT_BUDGET milliseconds, for
+// tests), so that nobody can hang the node; past it the rest is dropped.
+// No flag of the descriptor is changed: other processes share it.
 class DescriptorOutput final : public ByteOutput {
  public:
   static constexpr std::chrono::milliseconds kWriteWaitBudget{30'000};
-  explicit DescriptorOutput(int fd) : fd_(fd) {}
+  explicit DescriptorOutput(int fd);
   void Write(std::string_view bytes) override;
+  // Some byte was not written.
+  bool lost() const { return lost_; }
 
  private:
   int fd_;
-  std::chrono::milliseconds wait_left_ = kWriteWaitBudget;
+  std::chrono::milliseconds wait_left_;
+  bool lost_ = false;
 };
 
 // The rows and columns of the terminal on standard output, when it tells.

@@ -93,7 +93,9 @@ int ProgramMain(int argc, const char* const* argv) {
         return ConversionRun(arguments);
       case TailKind::kCheck: {
         DescriptorOutput report(STDERR_FILENO);
-        return CheckRun(arguments.subspan(1), report);
+        const int status = CheckRun(arguments.subspan(1), report);
+        // A report that did not reach its reader in full tells nothing.
+        return report.lost() ? kStartFailure : status;
       }
     }
   } catch (const std::bad_alloc&) {
