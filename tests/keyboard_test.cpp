@@ -56,5 +56,40 @@ TEST(KeyboardTest, AHangUpGivesTheTerminalBack) {
   }
 }
 
+// Without a controlling terminal there is no job control.  A terminal that
+// no session controls (a host's pty opened without TIOCSCTTY) is the run's:
+// its keyboard is claimed, so Ctrl-S is a key, and an ending signal gives
+// it back.  Another session's terminal ("setsid paxlor" typed in a shell)
+// is not claimed, but the cursor the run hid is shown again.
+TEST(KeyboardTest, WithoutAControllingTerminalTheTerminalIsGivenBack) {
+  for (const PtyOptions::Job job : {PtyOptions::Job::kUncontrolled, PtyOptions::Job::kOtherSession}) {
+    const bool claimed = job == PtyOptions::Job::kUncontrolled;
+    SCOPED_TRACE(claimed ? "no session's terminal" : "another session's terminal");
+    for (int signal_number : {SIGTERM, SIGHUP}) {
+      PtyOptions options;
+      options.job = job;
+      options.arguments = {"/nonexistent/bbs"};
+      options.signal = signal_number;
+      options.key_after = "Has Occured!";
+      const auto run = RunInPty(options);
+      EXPECT_EQ(run.status, 128 + signal_number);
+      EXPECT_TRUE(SameMode(run.mode_before, run.mode_after));
+      EXPECT_TRUE(run.cursor_visible) << "the cursor is shown again";
+    }
+    PtyOptions options;
+    options.job = job;
+    options.arguments = {"/nonexistent/bbs"};
+    options.key = "\x13";
+    options.key_after = "Has Occured!";
+    const auto run = RunInPty(options);
+    EXPECT_EQ(run.status, 76);
+    if (claimed) {
+      EXPECT_LT(run.seconds_after_key, 1.0) << "Ctrl-S is a key that ends the pause";
+      EXPECT_EQ(run.left_in_input, "\x13");
+    }
+    EXPECT_TRUE(SameMode(run.mode_before, run.mode_after));
+  }
+}
+
 }  // namespace
 }  // namespace paxlor

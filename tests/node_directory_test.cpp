@@ -329,6 +329,66 @@ TEST_F(NodeDirectoryTest, ANodeDirectoryThatCannotBeListedIsWritten) {
   EXPECT_EQ(ReadFile(Node() + "/PAXLOR.ERR").rfind("Error Number 76  Occurred At ", 0), 0u);
 }
 
+// A second hard link to a file of the running user (or root) under one of
+// the program's names, in a node directory where others can make entries,
+// may have been planted there: it is refused, and the file it links to is
+// left alone.  In a directory only the running user can write to, such a
+// link is the sysop's own.
+TEST(HardLinkTest, IsRefusedWhereOthersCanMakeEntries) {
+  if (geteuid() != 0) GTEST_SKIP() << "a directory of another owner needs root";
+  struct Case {
+    std::string name;
+    mode_t mode;
+    uid_t owner;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"world-writable", 0777, 0, true},          {"sticky", 01777, 0, true},
+      {"group-writable", 0775, 0, true},          {"another owner's", 0755, test::kNobody, true},
+      {"the running user's own", 0755, 0, false},
+  };
+  struct Name {
+    std::string file;  // in the node directory
+    bool failing_run;  // linked under the log: the run must fail to append
+    bool read;         // linked under the drop file that is read
+  };
+  const std::vector<Name> names = {{"DOORFILE.SR", false, false},
+                                   {"doorfile.sr", false, false},
+                                   {"PAXLOR.ERR", true, false},
+                                   {"door32.sys", false, true}};
+  for (const Case& c : cases) {
+    for (const Name& n : names) {
+      SCOPED_TRACE(c.name + " directory, " + n.file);
+      test::TempDir root;
+      chmod(root.path().c_str(), 0755);
+      const std::string node = root / "node";
+      mkdir((root / "bbs").c_str(), 0755);
+      mkdir(node.c_str(), 0755);
+      WriteFile(root / "bbs/SFDOORS.DAT", test::DoorInfo(test::TypicalCaller()));
+      const std::string victim = root / "victim";
+      const std::string victim_text =
+          n.read ? "2\r\n-1\r\n38400\r\nBBS\r\n1\r\nSecret\r\nsecret\r\n10\r\n45\r\n1\r\n" : "victim\n";
+      WriteFile(victim, victim_text);
+      ASSERT_EQ(link(victim.c_str(), (node + "/" + n.file).c_str()), 0);
+      ASSERT_EQ(chown(node.c_str(), c.owner, c.owner), 0);
+      ASSERT_EQ(chmod(node.c_str(), c.mode), 0);
+      const std::string tail = n.failing_run ? root / "missing"
+                               : n.read      ? node + "/door32.sys"
+                                             : root / "bbs";
+      const test::ProcessResult run = RunRedirected({tail}, node);
+      if (!c.refused) {
+        EXPECT_EQ(run.status, n.failing_run ? 76 : 0) << run.output;
+        continue;
+      }
+      EXPECT_EQ(run.status, n.failing_run ? 255 : 75) << run.output;
+      EXPECT_EQ(ReadFile(victim), victim_text);
+      if (n.read) {
+        EXPECT_FALSE(test::Exists(node + "/DOORFILE.SR")) << "nothing read from the link";
+      }
+    }
+  }
+}
+
 // Links and files that another user planted in a node directory that
 // others may write to: a world-writable one, and a sticky one (where the
 // kernel guards links only when the follower is not their owner).

@@ -1,6 +1,9 @@
 // Whole runs of the real binary with standard output redirected, as a door
 // script runs it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -220,6 +223,58 @@ TEST_F(RunTest, ManyNodesFailingAtOnceKeepEveryLogLineWhole) {
   EXPECT_EQ(log.size(), 53u * kNodes);
   for (std::size_t at = 0; at + 53 <= log.size(); at += 53)
     EXPECT_TRUE(std::regex_match(log.substr(at, 53), line)) << at;
+}
+
+// A log line that the file-size limit (or a full disk) cuts short is cut
+// back to where it began: the next node's line starts on a line of its
+// own.  A trailing ^Z that the line was to be written over goes with it.
+TEST_F(RunTest, ALogLineCutShortIsCutBack) {
+  for (const std::string& older : {std::string("older line\r\n"), std::string("older line\r\n\x1a")}) {
+    SCOPED_TRACE(older.size());
+    WriteFile(Node() + "/PAXLOR.ERR", older);
+    test::ProcessLimits limits;
+    limits.file_size = 30;
+    const test::ProcessResult cut = RunRedirected({Home()}, Node(), {}, limits);
+    EXPECT_EQ(cut.status, 255) << cut.output;
+    EXPECT_NE(cut.output.find("\r\nDisk full in line No line number"), std::string::npos) << cut.output;
+    EXPECT_EQ(ReadFile(Node() + "/PAXLOR.ERR"), "older line\r\n");
+    const test::ProcessResult next = Run();
+    EXPECT_EQ(next.status, 53);
+    const std::string log = ReadFile(Node() + "/PAXLOR.ERR");
+    EXPECT_EQ(log.size(), 12u + 53u) << log;
+    EXPECT_EQ(log.rfind("older line\r\nError Number 53  Occurred At ", 0), 0u) << log;
+  }
+}
+
+// A log with the append-only attribute (chattr +a) takes its line at its
+// end; a ^Z in it stays where it is.
+TEST_F(RunTest, AnAppendOnlyLogGetsItsLine) {
+  if (geteuid() != 0) GTEST_SKIP() << "chattr +a needs root";
+  const std::string log_path = Node() + "/PAXLOR.ERR";
+  WriteFile(log_path, "older line\r\n\x1a");
+  struct AppendOnly {
+    std::string path;
+    bool Set(bool on) const {
+      const int fd = open(path.c_str(), O_RDONLY);
+      int flags = 0;
+      const bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                        (flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL,
+                         ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+      if (fd >= 0) close(fd);
+      return done;
+    }
+    ~AppendOnly() { Set(false); }
+  } append_only{log_path};
+  if (!append_only.Set(true)) GTEST_SKIP() << "no append-only attribute on this file system";
+  const test::ProcessResult run = Run();
+  EXPECT_EQ(run.status, 53) << run.output;
+  const std::string log = ReadFile(log_path);
+  EXPECT_EQ(log.size(), 13u + 53u) << log;
+  EXPECT_EQ(log.rfind("older line\r\n\x1a"
+                      "Error Number 53  Occurred At ",
+                      0),
+            0u)
+      << log;
 }
 
 // A small tmpfs fills up; only root may mount one.

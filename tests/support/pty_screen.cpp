@@ -98,14 +98,38 @@ int ColourIndex(const VTermColor& colour, bool foreground) {
   _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
 
+pid_t g_setsid_program = 0;
+
+void ForwardSignal(int signal_number) {
+  if (g_setsid_program > 0) kill(g_setsid_program, signal_number);
+}
+
+// "setsid paxlor" typed in the shell that holds the terminal: the program
+// runs in a session of its own, the shell passes signals on to it.
+[[noreturn]] void RunInOtherSession(const PtyOptions& options) {
+  const pid_t program = fork();
+  if (program == 0) {
+    setsid();
+    ExecWithOutput(options);
+  }
+  g_setsid_program = program;
+  for (int signal_number : {SIGTERM, SIGHUP}) signal(signal_number, ForwardSignal);
+  int status = 0;
+  while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
 [[noreturn]] void StartChild(const PtyOptions& options, int slave) {
   setsid();
-  ioctl(slave, TIOCSCTTY, 0);
+  if (options.job != PtyOptions::Job::kUncontrolled) ioctl(slave, TIOCSCTTY, 0);
   dup2(slave, 0);
   dup2(slave, 1);
   dup2(slave, 2);
   if (slave > 2) close(slave);
-  if (options.job != PtyOptions::Job::kSessionLeader) RunAsJob(options);
+  if (options.job == PtyOptions::Job::kOtherSession) RunInOtherSession(options);
+  if (options.job == PtyOptions::Job::kForeground || options.job == PtyOptions::Job::kBackground)
+    RunAsJob(options);
   ExecWithOutput(options);
 }
 

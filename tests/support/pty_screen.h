@@ -36,7 +36,10 @@ struct PtyOptions {
   bool cp437 = false;
   // How the program is started: as the terminal's session leader, or as a
   // job of a shell on it, in the foreground or in the background ("&").
-  enum class Job { kSessionLeader, kForeground, kBackground };
+  // Or with no controlling terminal: on a terminal that no session
+  // controls (a host's pty opened without TIOCSCTTY), or on a shell's
+  // terminal from a session of its own ("setsid paxlor" typed there).
+  enum class Job { kSessionLeader, kForeground, kBackground, kUncontrolled, kOtherSession };
   Job job = Job::kSessionLeader;
   std::string stdout_file;  // standard output goes to this file when set
   bool tostop = false;      // the terminal stops background jobs that write
