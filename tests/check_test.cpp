@@ -2,6 +2,7 @@
 // same status, the same seven lines, and nothing changed on the disk.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +128,16 @@ const std::vector<Setup> kSetups = {
        WriteFile(root + "/notes.txt", "x\r\n");
        return root + "/notes.txt";
      }},
+    {"file_as_directory",
+     [](const std::string& root) { return Writer(root, "mystic-door32-sys", "door32.sys") + "/"; }},
+    {"hard_link_in_shared_node",
+     [](const std::string& root) {
+       const std::string home = Home(root, test::TypicalCaller());
+       WriteFile(root + "/victim", "victim\n");
+       link((root + "/victim").c_str(), (root + "/node/DOORFILE.SR").c_str());
+       chmod((root + "/node").c_str(), 0777);
+       return home;
+     }},
 };
 
 class CheckTest : public ::testing::TestWithParam<Setup> {};
@@ -192,6 +203,190 @@ TEST(CheckReportTest, WithoutAPathTheUsage) {
     EXPECT_EQ(check.status, 201);
     EXPECT_EQ(check.output.rfind("Usage: PAXLOR (Path to SF home directory).\n", 0), 0u) << check.output;
     EXPECT_LT(check.seconds, 1.0);
+  }
+}
+
+// What the report says about why a run fails, for each error a door
+// script meets: enough for a sysop to act on.
+TEST(CheckReportTest, ExplainsWhyARunFails) {
+  struct Case {
+    std::string name;
+    std::function<std::string(const std::string& root)> make;  // returns the tail
+    int status;
+    std::vector<std::pair<std::string, std::string>> facts;  // key, the start of its value ("$" the root)
+  };
+  const std::vector<Case> cases = {
+      {"short DOOR32.SYS",
+       [](const std::string& root) {
+         mkdir((root + "/drop").c_str(), 0755);
+         WriteFile(root + "/drop/door32.sys", "2\r\n-1\r\n38400\r\n");
+         return root + "/drop/door32.sys";
+       },
+       62,
+       {{"file", "\"$/drop/door32.sys\""}, {"lines-in-file", "3"}, {"needs-line", "10 (DOOR32.SYS)"}}},
+      {"short SFDOORS.DAT",
+       [](const std::string& root) { return Home(root, test::TypicalCaller(), 20); },
+       62,
+       {{"lines-in-file", "20"}, {"needs-line", "32 (SFDOORS.DAT)"}}},
+      {"home without SFDOORS.DAT, with a drop file",
+       [](const std::string& root) {
+         mkdir((root + "/bbs").c_str(), 0755);
+         WriteFile(root + "/bbs/Door32.Sys", "2\r\n");
+         WriteFile(root + "/bbs/notes.txt", "x\r\n");
+         return root + "/bbs";
+       },
+       53,
+       {{"missing", "SFDOORS.DAT in any letter case"},
+        {"drop-files-here", "\"Door32.Sys\""},
+        {"try", "paxlor \"$/bbs/Door32.Sys\""}}},
+      {"missing DOOR.SYS beside a DOOR32.SYS",
+       [](const std::string& root) {
+         mkdir((root + "/drop").c_str(), 0755);
+         WriteFile(root + "/drop/DOOR32.SYS", "2\r\n");
+         return root + "/drop/door.sys";
+       },
+       53,
+       {{"spellings-seen", "none of \"door.sys\" in any letter case, in \"$/drop\""},
+        {"drop-files-here", "\"DOOR32.SYS\""}}},
+      {"missing directories",
+       [](const std::string& root) { return root + "/bbs/NoSuch/deeper"; },
+       76,
+       {{"exists-up-to", "\"$\""}, {"missing", "\"bbs/NoSuch/deeper\""}}},
+      {"missing near miss",
+       [](const std::string& root) {
+         mkdir((root + "/drop").c_str(), 0755);
+         return root + "/drop/DORINFO.DEF";
+       },
+       76,
+       {{"missing", "\"DORINFO.DEF\""}, {"nearest", "DORINFOn.DEF"}}},
+      {"file as directory",
+       [](const std::string& root) {
+         WriteFile(root + "/door.sys", "x\r\n");
+         return root + "/door.sys/";
+       },
+       76,
+       {{"why", "the path ends in a separator, but names a file"}}},
+      {"unknown name, near miss",
+       [](const std::string& root) {
+         WriteFile(root + "/DOOR32.TXT", "x\r\n");
+         return root + "/DOOR32.TXT";
+       },
+       64,
+       {{"known-names", "SFDOORS.DAT, DOOR.SYS, DOOR32.SYS, DORINFOn.DEF (n = 0-9 or A-Z)"},
+        {"nearest", "DOOR32.SYS"}}},
+      {"unknown name",
+       [](const std::string& root) {
+         WriteFile(root + "/notes.txt", "x\r\n");
+         return root + "/notes.txt";
+       },
+       64,
+       {{"known-names", "SFDOORS.DAT"}, {"nearest", ""}}},
+      {"drive letter",
+       [](const std::string&) { return std::string("C:\\BBS"); },
+       68,
+       {{"why", "drive letters do not exist on Linux"}}},
+      {"wildcard",
+       [](const std::string& root) { return root + "/b?s"; },
+       64,
+       {{"why", "a wildcard '?' at byte "}}},
+      {"control byte",
+       [](const std::string& root) { return root + "/b\x01s"; },
+       64,
+       {{"why", "a control byte (1) at byte "}}},
+      {"long part",
+       [](const std::string& root) { return root + "/" + std::string(300, 'x'); },
+       64,
+       {{"why", "a part of 300 bytes, more than 255"}}},
+      {"a directory as the drop file",
+       [](const std::string& root) {
+         mkdir((root + "/CHAIN.TXT").c_str(), 0755);
+         return root + "/chain.txt";
+       },
+       75,
+       {{"file", "\"$/CHAIN.TXT\""}, {"why", "a directory, not a regular file"}}},
+      {"unreadable drop file",
+       [](const std::string& root) {
+         WriteFile(root + "/CHAIN.TXT", "x\r\n");
+         chmod((root + "/CHAIN.TXT").c_str(), 0);
+         return root + "/chain.txt";
+       },
+       geteuid() == 0 ? 62 : 75,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir root;
+    mkdir((root / "node").c_str(), 0755);
+    const std::string tail = c.make(root.path());
+    test::ProcessLimits limits;
+    limits.merge_stderr = true;
+    const test::ProcessResult check = RunRedirected({"--check", tail}, root / "node", {}, limits);
+    EXPECT_EQ(check.status, c.status) << check.output;
+    EXPECT_EQ(RunRedirected({tail}, root / "node").status, c.status) << "the run's own status";
+    for (const auto& [key, start] : c.facts) {
+      std::string expected = start;
+      if (const std::size_t at = expected.find('$'); at != std::string::npos)
+        expected.replace(at, 1, root.path());
+      const std::string value = Value(check.output, key);
+      if (expected.empty()) {
+        EXPECT_EQ(value, "") << key << "\n" << check.output;
+      } else {
+        EXPECT_EQ(value.substr(0, expected.size()), expected) << key << "\n" << check.output;
+      }
+    }
+  }
+}
+
+// Where only a write would tell, the check still ends as the run does: a
+// node directory deleted under the door script, a lease another program
+// holds on DOORFILE.SR.
+TEST(CheckReportTest, TheStatusIsTheRunsWhereOnlyAWriteWouldTell) {
+  test::TempDir root;
+  const std::string home = Home(root.path(), test::TypicalCaller());
+  test::ProcessLimits limits;
+  limits.merge_stderr = true;
+  limits.remove_directory = true;
+  for (const bool check : {true, false}) {
+    mkdir((root / "node").c_str(), 0755);
+    const test::ProcessResult run =
+        RunRedirected(check ? std::vector<std::string>{"--check", home} : std::vector<std::string>{home},
+                      root / "node", {}, limits);
+    EXPECT_EQ(run.status, 255) << run.output;
+  }
+
+  // A read lease, as a program that watches the file takes it; its holder
+  // is told when the lease is broken, and lets it go at the test's end.
+  mkdir((root / "node").c_str(), 0755);
+  const std::string door_file = root / "node/DOORFILE.SR";
+  WriteFile(door_file, "older\r\n");
+  signal(SIGIO, SIG_IGN);
+  const int held = open(door_file.c_str(), O_RDONLY);
+  ASSERT_EQ(fcntl(held, F_SETLEASE, F_RDLCK), 0);
+  limits = {};
+  limits.merge_stderr = true;
+  const test::ProcessResult checked = RunRedirected({"--check", home}, root / "node", {}, limits);
+  const test::ProcessResult run = RunRedirected({home}, root / "node");
+  EXPECT_EQ(checked.status, 70) << checked.output;
+  EXPECT_EQ(run.status, 70);
+  EXPECT_EQ(Value(checked.output, "write \"DOORFILE.SR\"").rfind("refused: 70 Permission denied", 0), 0u)
+      << checked.output;
+  EXPECT_EQ(ReadFile(door_file), "older\r\n");
+  close(held);
+}
+
+// A report that does not reach its reader in full ends in 255: a closed
+// or full standard error.
+TEST(CheckReportTest, AReportThatIsLostEndsIn255) {
+  test::TempDir root;
+  mkdir((root / "node").c_str(), 0755);
+  const std::string home = Home(root.path(), test::TypicalCaller());
+  for (const std::string stderr_file : {"-", "/dev/full"}) {
+    SCOPED_TRACE(stderr_file);
+    test::ProcessLimits limits;
+    limits.stderr_file = stderr_file;
+    const test::ProcessResult check = RunRedirected({"--check", home}, root / "node", {}, limits);
+    EXPECT_EQ(check.status, 255);
+    EXPECT_EQ(check.output, "") << "nothing on standard output";
   }
 }
 

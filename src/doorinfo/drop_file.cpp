@@ -1,5 +1,6 @@
 #include "doorinfo/drop_file.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "errors/numbered_error.h"
@@ -243,6 +244,39 @@ std::string_view FormatName(DropFormat format) { return InfoOf(format).name; }
 std::optional<DropFormat> FormatOfName(std::string_view file_name) {
   for (const FormatInfo& info : kFormats)
     if (NameMatches(info.name, file_name)) return info.format;
+  return std::nullopt;
+}
+
+namespace {
+
+// The edits that turn `name` into a name of `pattern`'s form, where 'n'
+// stands for any node letter; counted up to 2.
+int EditsToPattern(std::string_view name, std::string_view pattern) {
+  std::vector<int> previous(pattern.size() + 1);
+  std::vector<int> current(pattern.size() + 1);
+  for (std::size_t j = 0; j <= pattern.size(); ++j) previous[j] = static_cast<int>(j);
+  for (std::size_t i = 1; i <= name.size(); ++i) {
+    current[0] = static_cast<int>(i);
+    for (std::size_t j = 1; j <= pattern.size(); ++j) {
+      const char c = name[i - 1];
+      const bool same = pattern[j - 1] == 'n' ? IsDorinfoNumber(c) : AsciiUpper(c) == pattern[j - 1];
+      current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (same ? 0 : 1)});
+    }
+    std::swap(previous, current);
+  }
+  return previous[pattern.size()];
+}
+
+std::string_view Stem(std::string_view name) { return name.substr(0, name.find('.')); }
+
+}  // namespace
+
+std::optional<DropFormat> NearestFormat(std::string_view file_name) {
+  for (const FormatInfo& info : kFormats) {
+    const std::string_view stem = Stem(file_name);
+    if ((!stem.empty() && NameMatches(Stem(info.name), stem)) || EditsToPattern(file_name, info.name) <= 1)
+      return info.format;
+  }
   return std::nullopt;
 }
 

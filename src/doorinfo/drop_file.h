@@ -52,6 +52,11 @@ std::string_view FormatName(DropFormat format);
 // other name.
 std::optional<DropFormat> FormatOfName(std::string_view file_name);
 
+// The format whose name `file_name` nearly is, for a sysop who mistyped
+// it: the same stem ("DOOR32.TXT"), or one edit away ("DORINFO.DEF",
+// "DOOR32.SY").  Nothing when no name is that near.
+std::optional<DropFormat> NearestFormat(std::string_view file_name);
+
 // The last line of the file a format reads; `lines` holds the lines read so
 // far (CALLINFO.BBS reads two more when its baud code is 7).
 int LastLineRead(DropFormat format, std::span<const std::string> lines);

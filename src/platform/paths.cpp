@@ -138,14 +138,24 @@ int DirectoryErrorNumber(int error) {
 void CheckFileName(std::string_view path) {
   if (path.size() >= 2 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
       path[1] == ':')
-    Raise(68, Step::kDriveCheck);
-  if (path.size() > kMaxPath) Raise(64, Step::kNameCheck);
-  for (char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127 || c == '*' || c == '?') Raise(64, Step::kNameCheck);
+    Raise(68, Step::kDriveCheck, "drive letters do not exist on Linux: give the path from /");
+  if (path.size() > kMaxPath)
+    Raise(
+        64, Step::kNameCheck,
+        "the path is " + std::to_string(path.size()) + " bytes long, more than " + std::to_string(kMaxPath));
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(path[i]);
+    const std::string at = " at byte " + std::to_string(i + 1);
+    if (byte < 32 || byte == 127)
+      Raise(64, Step::kNameCheck, "a control byte (" + std::to_string(byte) + ")" + at);
+    if (byte == '*' || byte == '?')
+      Raise(64, Step::kNameCheck, std::string("a wildcard '") + path[i] + "'" + at);
   }
   for (std::string_view part : Components(path))
-    if (part.size() > kMaxComponent) Raise(64, Step::kNameCheck);
+    if (part.size() > kMaxComponent)
+      Raise(
+          64, Step::kNameCheck,
+          "a part of " + std::to_string(part.size()) + " bytes, more than " + std::to_string(kMaxComponent));
 }
 
 std::string ResolveExisting(std::string_view path) {
@@ -185,6 +195,38 @@ std::optional<std::string> FindPath(std::string_view path) {
     return std::nullopt;  // a listing failed: the caller's own lookup tells why
   }
   return found;
+}
+
+std::pair<std::string, std::string> ExistingPart(std::string_view path) {
+  const bool absolute = !path.empty() && IsSeparator(path[0]);
+  const std::vector<std::string_view> parts = Components(path);
+  std::string found = absolute ? "/" : ".";
+  std::string prefix = absolute ? "/" : "";
+  std::size_t existing = 0;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    prefix.append(parts[i]);
+    const std::optional<std::string> directory = FindPath(prefix);
+    if (!directory || KindOf(*directory) != PathKind::kDirectory) break;
+    found = *directory;
+    existing = i + 1;
+    prefix += '/';
+  }
+  std::string missing;
+  for (std::size_t i = existing; i < parts.size(); ++i)
+    missing.append(i > existing ? "/" : "").append(parts[i]);
+  return {found, missing};
+}
+
+std::optional<std::vector<std::string>> EntriesOf(const std::string& directory) {
+  DIR* entries = opendir(directory.c_str());
+  if (entries == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  for (const dirent* entry = readdir(entries); entry != nullptr; entry = readdir(entries))
+    if (std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != "..")
+      names.emplace_back(entry->d_name);
+  closedir(entries);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::optional<std::vector<std::string>> SpellingsOf(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace paxlor {
@@ -43,6 +44,15 @@ std::string NameInCurrentDirectory(std::string_view name);
 // equal `name` when case is ignored, other than `name` itself, in byte
 // order; none when the directory cannot be listed.
 std::vector<std::string> OtherSpellingsInCurrentDirectory(std::string_view name);
+
+// The deepest directory on `path` that exists, as the lookup finds it
+// ("." for a relative path of which none does), and the parts after it
+// that do not.  Never raises.
+std::pair<std::string, std::string> ExistingPart(std::string_view path);
+
+// The names in `directory`, in byte order; nothing when it cannot be
+// listed.  Never raises.
+std::optional<std::vector<std::string>> EntriesOf(const std::string& directory);
 
 // Every spelling of the file at `path` in its directory, in byte order;
 // nothing when the directory cannot be listed.

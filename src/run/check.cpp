@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "doorfile/door_file.h"
+#include "doorinfo/door_lines.h"
+#include "doorinfo/drop_file.h"
 #include "errors/numbered_error.h"
+#include "platform/ascii_case.h"
 #include "platform/file_table.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
@@ -64,6 +67,12 @@ class Report {
     shown += '"';
     return shown;
   }
+  // Words that may hold bytes from outside (a system's message), each
+  // control byte as \xHH, without quotes.
+  std::string Plain(std::string_view text) const {
+    const std::string shown = Shown(text);
+    return shown.substr(1, shown.size() - 2);
+  }
   void Send() { out_.Write(text_); }
 
  private:
@@ -117,6 +126,137 @@ std::optional<NumberedError> Raised(Operation&& operation) {
   return std::nullopt;
 }
 
+// The error with the words that say why, when it has them.
+std::string RefusalText(const Report& r, const NumberedError& error) {
+  std::string text = ErrorText(error);
+  if (!error.why().empty()) text += ": " + r.Plain(error.why());
+  return text;
+}
+
+std::string DirectoryPart(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string NamePart(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The drop files that stand in `directory`, any known name in any case.
+void ReportDropFilesIn(Report& r, const std::string& directory) {
+  const std::optional<std::vector<std::string>> entries = EntriesOf(directory);
+  if (!entries) {
+    r.Fact("drop-files-here", "not seen: " + r.Shown(Absolute(directory)) + " cannot be listed");
+    return;
+  }
+  std::string list;
+  std::vector<std::string> found;
+  for (const std::string& name : *entries)
+    if (FormatOfName(name)) found.push_back(name);
+  for (const std::string& name : found) list += (list.empty() ? "" : ", ") + r.Shown(name);
+  r.Fact("drop-files-here", found.empty() ? "none in " + r.Shown(Absolute(directory)) : list);
+  for (const std::string& name : found) r.Fact("try", "paxlor " + r.Shown(Absolute(directory + "/" + name)));
+}
+
+// How many lines the file at `path` holds, read as the run reads them.
+std::vector<std::string> LinesOf(const std::string& path) {
+  FileTable files;
+  std::vector<std::string> lines;
+  files.Open(kDoorInfoFile, path, OpenPurpose::kReading, kDoorInfoSteps);
+  try {
+    for (;;) lines.push_back(ReadTextLine(files, kDoorInfoFile));
+  } catch (const NumberedError& end) {
+    if (end.number() != 62) throw;
+  }
+  return lines;
+}
+
+std::string KnownNames() {
+  std::string names;
+  for (DropFormat format : {DropFormat::kSfdoorsDat, DropFormat::kDoorSys, DropFormat::kDoor32Sys,
+                            DropFormat::kDorinfoDef, DropFormat::kChainTxt, DropFormat::kCallinfoBbs}) {
+    if (!names.empty()) names += ", ";
+    names += FormatName(format);
+    if (format == DropFormat::kDorinfoDef) names += " (n = 0-9 or A-Z)";
+  }
+  return names + ", in any letter case";
+}
+
+// Why the run fails, told so that a sysop can act on it: the file and the
+// cause, and for the errors a door script meets most what stands where.
+void Explain(Report& r, const NumberedError& error, std::string_view typed) {
+  if (!error.file().empty()) r.Fact("file", r.Shown(Absolute(error.file())));
+  if (!error.why().empty()) r.Fact("why", r.Plain(error.why()));
+  const std::string last(LastComponent(typed));
+  auto known_names = [&r](const std::string& name) {
+    r.Fact("known-names", KnownNames());
+    if (const std::optional<DropFormat> nearest = NearestFormat(name))
+      r.Fact("nearest", std::string(FormatName(*nearest)) + " (" + r.Shown(name) + " is near it)");
+  };
+  if (error.number() == 64 && error.step() == Step::kDropFileName) return known_names(last);
+  std::optional<TailTarget> target;
+  if (Raised([&] { target = ReadTail(typed); }) || !target) {
+    if (error.number() == 76 && last.empty())
+      r.Fact("why", "the path ends in a separator, but names a file, not a directory");
+    return;
+  }
+  const std::string home_file = HomePath(target->path) + "SFDOORS.DAT";
+  const std::string file = target->names_file ? target->path : home_file;
+  switch (error.number()) {
+    case 62: {
+      std::string path;
+      std::vector<std::string> lines;
+      if (Raised([&] {
+            path = ResolveExisting(file);
+            lines = LinesOf(path);
+          }))
+        return;
+      const DropFormat format = target->names_file
+                                    ? FormatOfName(LastComponent(path)).value_or(DropFormat::kSfdoorsDat)
+                                    : DropFormat::kSfdoorsDat;
+      r.Fact("file", r.Shown(Absolute(path)));
+      r.Fact("lines-in-file", std::to_string(lines.size()));
+      r.Fact("needs-line",
+             std::to_string(LastLineRead(format, lines)) + " (" + std::string(FormatName(format)) + ")");
+      return;
+    }
+    case 53: {
+      if (!target->names_file) {
+        const std::optional<std::string> home = FindPath(target->path);
+        r.Fact("missing", "SFDOORS.DAT in any letter case");
+        if (home) ReportDropFilesIn(r, *home);
+        return;
+      }
+      const std::optional<std::string> directory = FindPath(DirectoryPart(file));
+      if (!directory) return;
+      std::string seen;
+      if (const std::optional<std::vector<std::string>> entries = EntriesOf(*directory)) {
+        for (const std::string& name : *entries)
+          if (EqualIgnoringCase(name, NamePart(file))) seen += (seen.empty() ? "" : ", ") + r.Shown(name);
+        r.Fact("spellings-seen", (seen.empty() ? "none of " : seen + " of ") + r.Shown(NamePart(file)) +
+                                     " in any letter case, in " + r.Shown(Absolute(*directory)));
+      } else {
+        r.Fact("spellings-seen",
+               "not seen: the directory cannot be listed; tried as typed and in upper case");
+      }
+      ReportDropFilesIn(r, *directory);
+      return;
+    }
+    case 76: {
+      const auto [existing, missing] =
+          ExistingPart(target->names_file ? DirectoryPart(file) : std::string(target->path));
+      r.Fact("exists-up-to", r.Shown(Absolute(existing)));
+      if (!missing.empty()) r.Fact("missing", r.Shown(missing));
+      // "DORINFO.DEF" that is not there is taken for a home directory.
+      if (!target->names_file && !last.empty() && missing == last && NearestFormat(last)) known_names(last);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
 std::string ProbeText(ProbeResult result, std::string_view exists) {
   switch (result) {
     case ProbeResult::kExists:
@@ -139,8 +279,10 @@ void ReportInput(Report& r, std::string_view typed, const DropFileReading* readi
   }
   r.Fact("form", reading->named ? "drop file" : "home directory");
   r.Fact("path", r.Shown(Absolute(reading->path)));
-  const std::optional<std::vector<std::string>> spellings = SpellingsOf(reading->path);
-  if (!spellings) {
+  std::optional<std::vector<std::string>> spellings;
+  if (const std::optional<NumberedError> unlisted = Raised([&] { spellings = SpellingsOf(reading->path); })) {
+    r.Fact("spellings", "not seen: " + RefusalText(r, *unlisted));
+  } else if (!spellings) {
     r.Fact("spellings", "not seen: the directory cannot be listed");
     r.Fact("chosen", "the name as typed, else in upper case");
   } else {
@@ -168,13 +310,9 @@ void ReportCaller(Report& r, const DoorLines& lines, const DropFileReading& read
 
 }  // namespace
 
-int CheckRun(std::span<const char* const> arguments, ByteOutput& out) {
-  const std::string typed = TypedText(JoinedTail(arguments));
-  if (typed.empty() || typed.front() == '-') {
-    out.Write("Usage: PAXLOR (Path to SF home directory).\nError 201.\n");
-    return kUsageStatus;
-  }
+namespace {
 
+int CheckSteps(const std::string& typed, ByteOutput& out) {
   // Standard output is examined as the run examines it; nothing is drawn.
   const ConsoleOutput console = ChooseConsoleOutput(isatty(STDOUT_FILENO) != 0);
   const ConsoleFacts& facts = console.facts;
@@ -214,7 +352,7 @@ int CheckRun(std::span<const char* const> arguments, ByteOutput& out) {
         Raised([&] { result = files.Probe(name, OpenPurpose::kWriting, kDoorFileSteps); });
     const std::string key = "write " + r.Shown(name);
     if (refused) {
-      r.Fact(key, "refused: " + ErrorText(*refused));
+      r.Fact(key, "refused: " + RefusalText(r, *refused));
       if (!error) error = refused;
     } else {
       r.Fact(key, ProbeText(result, "would be rewritten"));
@@ -235,7 +373,7 @@ int CheckRun(std::span<const char* const> arguments, ByteOutput& out) {
   if (!fatal && log_result == ProbeResult::kLockedNow) fatal = NumberedError(70, kErrorLogSteps.open);
   const std::string log_key = "log " + r.Shown(Absolute(log_name));
   if (fatal)
-    r.Fact(log_key, "refused: " + ErrorText(*fatal));
+    r.Fact(log_key, "refused: " + RefusalText(r, *fatal));
   else
     r.Fact(log_key, ProbeText(log_result, "would be appended to"));
   r.Fact("predicted",
@@ -276,6 +414,7 @@ int CheckRun(std::span<const char* const> arguments, ByteOutput& out) {
                                "Has Occured!");
     r.Fact("message", ErrorMessage(error->number()));
     r.Fact("location", LocationText(error->step()));
+    Explain(r, *error, typed);
     if (fatal) {
       r.Fact("fatal-report", std::string(ErrorMessage(fatal->number())) +
                                  " in line No line number in module PAXLOR   at address " +
@@ -285,6 +424,37 @@ int CheckRun(std::span<const char* const> arguments, ByteOutput& out) {
   r.Fact("status", std::to_string(status));
   r.Send();
   return status;
+}
+
+// A step that failed in a way no step above foresaw: the report says so,
+// with the error the run would meet there too.
+int Unfinished(ByteOutput& out, const std::string& typed, const NumberedError& error) {
+  Report r(out, nullptr);
+  r.Section("result");
+  r.Fact("result", "error " + std::to_string(error.number()));
+  r.Fact("message", ErrorMessage(error.number()));
+  r.Fact("location", LocationText(error.step()));
+  Explain(r, error, typed);
+  r.Fact("status", std::to_string(error.number()));
+  r.Send();
+  return error.number();
+}
+
+}  // namespace
+
+int CheckRun(std::span<const char* const> arguments, ByteOutput& out) {
+  const std::string typed = TypedText(JoinedTail(arguments));
+  if (typed.empty() || typed.front() == '-') {
+    out.Write("Usage: PAXLOR (Path to SF home directory).\nError 201.\n");
+    return kUsageStatus;
+  }
+  try {
+    return CheckSteps(typed, out);
+  } catch (const NumberedError& error) {
+    return Unfinished(out, typed, error);
+  } catch (const std::bad_alloc&) {
+    return Unfinished(out, typed, NumberedError(7, Step::kUnexpected));
+  }
 }
 
 }  // namespace paxlor

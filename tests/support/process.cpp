@@ -76,12 +76,6 @@ ProcessResult RunRedirected(const std::vector<std::string>& arguments, const std
     if (!binary.empty()) setenv("PAXLOR_TEST_BINARY", binary.c_str(), 1);
     dup2(out[1], 1);
     if (limits.merge_stderr) dup2(out[1], 2);
-    if (limits.stderr_file == "-") {
-      close(2);
-    } else if (!limits.stderr_file.empty()) {
-      const int err = open(limits.stderr_file.c_str(), O_WRONLY);
-      dup2(err, 2);
-    }
     if (limits.file_size > 0) {
       const rlimit limit{static_cast<rlim_t>(limits.file_size), static_cast<rlim_t>(limits.file_size)};
       setrlimit(RLIMIT_FSIZE, &limit);
@@ -89,6 +83,12 @@ ProcessResult RunRedirected(const std::vector<std::string>& arguments, const std
     if (limits.nonblocking_output) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
+    if (limits.stderr_file == "-") {
+      close(2);
+    } else if (!limits.stderr_file.empty()) {
+      const int err = open(limits.stderr_file.c_str(), O_WRONLY);
+      dup2(err, 2);
+    }
     closefrom(3);
     if (limits.user >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(limits.user)) != 0 ||
                              setuid(static_cast<uid_t>(limits.user)) != 0))
@@ -96,6 +96,10 @@ ProcessResult RunRedirected(const std::vector<std::string>& arguments, const std
     if (limits.descriptors > 0) {
       const rlimit limit{static_cast<rlim_t>(limits.descriptors), static_cast<rlim_t>(limits.descriptors)};
       setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limits.remove_directory) {
+      if (chdir(directory.c_str()) != 0 || rmdir(directory.c_str()) != 0) _exit(126);
+      ExecPaxlor(arguments, "", environment);
     }
     ExecPaxlor(arguments, directory, environment);
   }

@@ -25,10 +25,11 @@ struct ProcessLimits {
   bool nonblocking_output = false;
   int pipe_size = 0;
   double read_delay_seconds = 0;
-  int user = -1;              // runs as this user and group id, when set (needs root)
-  bool merge_stderr = false;  // standard error goes to the output too
-  std::string stderr_file{};  // standard error opened on this file when set; "-" closes it
-  long file_size = 0;         // the file-size limit in bytes (ulimit -f), when set
+  int user = -1;                  // runs as this user and group id, when set (needs root)
+  bool merge_stderr = false;      // standard error goes to the output too
+  std::string stderr_file{};      // standard error opened on this file when set; "-" closes it
+  long file_size = 0;             // the file-size limit in bytes (ulimit -f), when set
+  bool remove_directory = false;  // the directory is removed once the run is in it
   // Standard output a blocking pipe, full before the run starts, that is
   // read only once the run has ended: a reader alive but stuck.
   bool stuck_reader = false;

@@ -1,6 +1,7 @@
 // Failures forced into the system calls of a real run with strace: a
-// signal that arrives between the rewrite of a file and its truncate.
-// These tests need a POSIX system with strace, and run the binary natively.
+// signal that arrives between the rewrite of a file and its truncate, a
+// directory whose listing fails.  These tests need a POSIX system with
+// strace, and run the binary natively.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,17 +23,20 @@ struct Traced {
   bool ended_by_signal = false;
   int signal = 0;
   int status = -1;
+  std::string report;  // standard error
 };
 
-// Runs paxlor on `arguments` in `directory` under strace with `injection`,
-// standard output to /dev/null.
+// Runs paxlor on `arguments` in `directory` under strace with `injection`
+// into the calls on `path` (every call when empty), standard output to
+// /dev/null, standard error to `report` when given.
 Traced RunTraced(const std::string& injection, const std::vector<std::string>& arguments,
-                 const std::string& directory) {
+                 const std::string& directory, const std::string& path = "", const std::string& report = "") {
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(directory.c_str()) != 0) _exit(126);
-    std::vector<std::string> args = {
-        "strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=" + injection, test::PaxlorBinary()};
+    std::vector<std::string> args = {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=" + injection};
+    if (!path.empty()) args.insert(args.end(), {"-P", path});
+    args.push_back(test::PaxlorBinary());
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -43,6 +47,7 @@ Traced RunTraced(const std::string& injection, const std::vector<std::string>& a
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     if (!freopen("/dev/null", "w", stdout)) _exit(126);
+    if (!report.empty() && !freopen(report.c_str(), "w", stderr)) _exit(126);
     execvpe("strace", argv.data(), envp.data());
     _exit(127);
   }
@@ -55,7 +60,7 @@ Traced RunTraced(const std::string& injection, const std::vector<std::string>& a
   return traced;
 }
 
-class InterruptedRewriteTest : public test::BbsFixture {
+class ForcedFailureTest : public test::BbsFixture {
  protected:
   void SetUp() override {
     const char* runner = std::getenv("PAXLOR_TEST_RUNNER");
@@ -69,13 +74,33 @@ class InterruptedRewriteTest : public test::BbsFixture {
 // tried again, and the signal acts once the file holds the new caller
 // alone.  Without that, the older caller's tail stayed behind the new
 // lines.
-TEST_F(InterruptedRewriteTest, ASignalAtTheTruncateLeavesNoOldTail) {
+TEST_F(ForcedFailureTest, ASignalAtTheTruncateLeavesNoOldTail) {
   const std::string older = "AN OLDER CALLER WITH A LONG NAME\r\n0\r\n1\r\n24\r\n115200\r\n4\r\n1000\r\n" +
                             std::string(200, 'x') + "\r\n";
   WriteFile(Node() + "/DOORFILE.SR", older);
   const Traced run = RunTraced("ftruncate:error=EINTR:signal=SIGTERM:when=1", {Home()}, Node());
   EXPECT_TRUE(run.ended_by_signal && run.signal == SIGTERM) << "status " << run.status;
   EXPECT_EQ(ReadFile(Node() + "/DOORFILE.SR"), "JOHN DOE\r\n1\r\n1\r\n24\r\n2400\r\n1\r\n45\r\n");
+}
+
+// Each listing of the home directory fails in turn (EIO): --check always
+// gives its whole report, and ends as the run does under the same failure.
+// A listing that only the check makes is told in the report.
+TEST_F(ForcedFailureTest, AFailedListingNeverEscapesTheReport) {
+  const std::string report = root / "report";
+  for (const std::string call : {"openat", "getdents64"}) {
+    for (int when = 1; when <= 3; ++when) {
+      const std::string injection = call + ":error=EIO:when=" + std::to_string(when);
+      SCOPED_TRACE(injection);
+      const Traced check = RunTraced(injection, {"--check", Home()}, Node(), Home(), report);
+      const Traced run = RunTraced(injection, {Home()}, Node(), Home());
+      const std::string text = ReadFile(report);
+      EXPECT_EQ(check.status, run.status) << text;
+      EXPECT_NE(text.find("\n[result]\n"), std::string::npos) << text;
+      EXPECT_NE(text.find("\nstatus: " + std::to_string(run.status) + "\n"), std::string::npos) << text;
+      EXPECT_EQ(text.find("cannot start"), std::string::npos) << text;
+    }
+  }
 }
 
 }  // namespace
