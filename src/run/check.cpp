@@ -156,7 +156,12 @@ void ReportDropFilesIn(Report& r, const std::string& directory) {
     if (FormatOfName(name)) found.push_back(name);
   for (const std::string& name : found) list += (list.empty() ? "" : ", ") + r.Shown(name);
   r.Fact("drop-files-here", found.empty() ? "none in " + r.Shown(Absolute(directory)) : list);
-  for (const std::string& name : found) r.Fact("try", "paxlor " + r.Shown(Absolute(directory + "/" + name)));
+  for (const std::string& name : found) {
+    std::string path = directory;
+    path += '/';
+    path += name;
+    r.Fact("try", "paxlor " + r.Shown(Absolute(path)));
+  }
 }
 
 // How many lines the file at `path` holds, read as the run reads them.
