@@ -80,8 +80,9 @@ bool InForeground(int fd) {
 }
 
 // The signal the deadline's timer sends.  A signal of that number from
-// anyone else is taken for nothing.
-int DeadlineSignal() { return SIGRTMAX; }
+// anyone else is taken for nothing.  The first real-time signal: an
+// emulator (qemu-user) cannot pass on the last ones.
+int DeadlineSignal() { return SIGRTMIN; }
 
 void OnDeadline(int, siginfo_t* info, void*) {
   if (info->si_code == SI_TIMER) g_deadline_passed = 1;
