@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -43,6 +44,14 @@ Traced RunTraced(const std::string& injection, const std::vector<std::string>& a
     argv.push_back(nullptr);
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TZ=UTC", "LANG=C.UTF-8", "TERM=dumb"};
     test::AddEnvironment(env, {});
+    // A sanitizer's leak check cannot run under ptrace.
+    auto asan = std::find_if(env.begin(), env.end(),
+                             [](const std::string& e) { return e.rfind("ASAN_OPTIONS=", 0) == 0; });
+    if (asan == env.end()) {
+      env.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+    } else {
+      *asan += ":detect_leaks=0";
+    }
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
