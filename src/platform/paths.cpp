@@ -37,11 +37,11 @@ std::string Within(const std::string& directory, std::string_view name) {
   return directory + std::string(name);
 }
 
-// Every entry of `directory` whose name equals `name` when case is ignored,
-// in byte order; nothing when the directory may be searched but not listed
-// (no read permission).  Any other listing that fails is an error, never
-// "not there".
-std::optional<std::vector<std::string>> Spellings(const std::string& directory, std::string_view name) {
+// Every entry of `directory` that `keep` takes, in byte order; nothing when
+// the directory may be searched but not listed (no read permission).  Any
+// other listing that fails is an error, never "not there".
+template <typename Keep>
+std::optional<std::vector<std::string>> Listing(const std::string& directory, Keep keep) {
   DIR* entries = opendir(directory.empty() ? "." : directory.c_str());
   if (entries == nullptr && (errno == EACCES || errno == EPERM)) return std::nullopt;
   if (entries == nullptr) Raise(DirectoryErrorNumber(errno), Step::kListDirectory);
@@ -50,13 +50,18 @@ std::optional<std::vector<std::string>> Spellings(const std::string& directory, 
     errno = 0;
     const dirent* entry = readdir(entries);
     if (entry == nullptr) break;
-    if (EqualIgnoringCase(entry->d_name, name)) found.emplace_back(entry->d_name);
+    if (keep(std::string_view(entry->d_name))) found.emplace_back(entry->d_name);
   }
   const int error = errno;
   closedir(entries);
   if (error != 0) Raise(DirectoryErrorNumber(error), Step::kListDirectory);
   std::sort(found.begin(), found.end());
   return found;
+}
+
+// Every entry of `directory` whose name equals `name` when case is ignored.
+std::optional<std::vector<std::string>> Spellings(const std::string& directory, std::string_view name) {
+  return Listing(directory, [name](std::string_view entry) { return EqualIgnoringCase(entry, name); });
 }
 
 std::optional<struct stat> StatOf(const std::string& path) {
@@ -218,15 +223,11 @@ std::pair<std::string, std::string> ExistingPart(std::string_view path) {
 }
 
 std::optional<std::vector<std::string>> EntriesOf(const std::string& directory) {
-  DIR* entries = opendir(directory.c_str());
-  if (entries == nullptr) return std::nullopt;
-  std::vector<std::string> names;
-  for (const dirent* entry = readdir(entries); entry != nullptr; entry = readdir(entries))
-    if (std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != "..")
-      names.emplace_back(entry->d_name);
-  closedir(entries);
-  std::sort(names.begin(), names.end());
-  return names;
+  try {
+    return Listing(directory, [](std::string_view entry) { return entry != "." && entry != ".."; });
+  } catch (const NumberedError&) {
+    return std::nullopt;
+  }
 }
 
 std::optional<std::vector<std::string>> SpellingsOf(const std::string& path) {

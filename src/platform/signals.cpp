@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -44,30 +45,18 @@ constexpr std::chrono::milliseconds kGiveBackWait{1000};
 
 // The signals whose default ends the process, but for those a run ignores
 // on purpose (SIGINT and SIGQUIT: Ctrl-C is a key; SIGPIPE and SIGXFSZ:
-// they become numbered errors) and those nothing can catch.
+// they become numbered errors) and those nothing can catch.  The ones sent
+// from outside may be held while a file is rewritten; the faults of the
+// program itself never are.
 constexpr int kEnding[] = {
-    SIGHUP,
-    SIGTERM,
-    SIGALRM,
-    SIGUSR1,
-    SIGUSR2,
-    SIGVTALRM,
-    SIGPROF,
-    SIGXCPU,
-    SIGIO,
-    SIGPWR,
-    SIGSTKFLT,
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_UNDEFINED__)
-    // The faults of the program itself; a sanitizer reports these itself.
-    SIGSEGV,
-    SIGBUS,
-    SIGFPE,
-    SIGILL,
-    SIGABRT,
-    SIGTRAP,
-    SIGSYS,
-#endif
+    SIGHUP, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT,
 };
+// The faults of the program itself; a sanitizer reports these itself.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_UNDEFINED__)
+constexpr std::array kFaults{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+#else
+constexpr std::array<int, 0> kFaults{};
+#endif
 
 bool IgnoredAtStart(int signal_number) {
   struct sigaction before {};
@@ -171,15 +160,11 @@ bool HasControllingTerminal() {
   return errno != ENXIO;
 }
 
-// The signals whose handlers end the run; the faults are never held.
+// The signals from outside that end the run.
 sigset_t EndingSignals() {
   sigset_t set{};
   sigemptyset(&set);
-  for (int signal_number : kEnding)
-    if (signal_number != SIGSEGV && signal_number != SIGBUS && signal_number != SIGFPE &&
-        signal_number != SIGILL && signal_number != SIGABRT && signal_number != SIGTRAP &&
-        signal_number != SIGSYS)
-      sigaddset(&set, signal_number);
+  for (int signal_number : kEnding) sigaddset(&set, signal_number);
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
     if (signal_number != DeadlineSignal()) sigaddset(&set, signal_number);
   return set;
@@ -239,6 +224,7 @@ void InstallRunSignals(const termios* saved, const termios* claimed, std::string
     if (!IgnoredAtStart(signal_number)) sigaction(signal_number, &action, nullptr);
   };
   for (int signal_number : kEnding) take(signal_number);
+  for (int signal_number : kFaults) take(signal_number);
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
     if (signal_number != DeadlineSignal()) take(signal_number);
   if (!IgnoredAtStart(SIGTSTP)) CatchStops();

@@ -11,7 +11,6 @@
 #include "doorinfo/door_lines.h"
 #include "doorinfo/drop_file.h"
 #include "errors/numbered_error.h"
-#include "platform/ascii_case.h"
 #include "platform/file_table.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
@@ -138,11 +137,6 @@ std::string DirectoryPart(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-std::string NamePart(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The drop files that stand in `directory`, any known name in any case.
 void ReportDropFilesIn(Report& r, const std::string& directory) {
   const std::optional<std::vector<std::string>> entries = EntriesOf(directory);
@@ -227,19 +221,20 @@ void Explain(Report& r, const NumberedError& error, std::string_view typed) {
       return;
     }
     case 53: {
+      // A home that is there is the one ReadTail found.
       if (!target->names_file) {
-        const std::optional<std::string> home = FindPath(target->path);
         r.Fact("missing", "SFDOORS.DAT in any letter case");
-        if (home) ReportDropFilesIn(r, *home);
+        ReportDropFilesIn(r, target->path);
         return;
       }
       const std::optional<std::string> directory = FindPath(DirectoryPart(file));
       if (!directory) return;
-      std::string seen;
-      if (const std::optional<std::vector<std::string>> entries = EntriesOf(*directory)) {
-        for (const std::string& name : *entries)
-          if (EqualIgnoringCase(name, NamePart(file))) seen += (seen.empty() ? "" : ", ") + r.Shown(name);
-        r.Fact("spellings-seen", (seen.empty() ? "none of " : seen + " of ") + r.Shown(NamePart(file)) +
+      const std::string name(LastComponent(file));
+      std::optional<std::vector<std::string>> spellings;
+      if (!Raised([&] { spellings = SpellingsOf(*directory + "/" + name); }) && spellings) {
+        std::string seen;
+        for (const std::string& spelling : *spellings) seen += (seen.empty() ? "" : ", ") + r.Shown(spelling);
+        r.Fact("spellings-seen", (seen.empty() ? "none of " : seen + " of ") + r.Shown(name) +
                                      " in any letter case, in " + r.Shown(Absolute(*directory)));
       } else {
         r.Fact("spellings-seen",
