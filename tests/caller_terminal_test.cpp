@@ -52,9 +52,19 @@ TEST_F(CallerTerminalTest, PcTerminalsGetCodePage437) {
       {{"TERM=ansi"}, true},
       {{"TERM=xterm-256color", "PAXLOR_CHARSET=CP437"}, false},
       {{"TERM=pc3", "PAXLOR_CHARSET=ibm437"}, true},
+      // No database has this name: it is the built-in pc3.
+      {{"TERM=ansi-bbs"}, true},
+      // A server without a database: the built-in entries.
+      {{"TERM=pc3", "PAXLOR_TEST_NO_TERMINFO_DATABASE=1"}, true},
+      {{"TERM=pcansi", "PAXLOR_TEST_NO_TERMINFO_DATABASE=1"}, true},
+      {{"TERM=cons25", "PAXLOR_TEST_NO_TERMINFO_DATABASE=1"}, true},
+      {{"TERM=ansi", "PAXLOR_TEST_NO_TERMINFO_DATABASE=1"}, true},
+      {{"TERM=ansi.sys", "PAXLOR_TEST_NO_TERMINFO_DATABASE=1"}, true},
+      {{"TERM=ansi-bbs", "PAXLOR_TEST_NO_TERMINFO_DATABASE=1"}, true},
+      {{"TERM=syncterm", "PAXLOR_TEST_NO_TERMINFO_DATABASE=1"}, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.environment.back());
+    SCOPED_TRACE(c.environment.front() + " " + c.environment.back());
     PtyOptions options = Options(c.environment);
     options.cp437 = true;
     const PtyResult run = RunInPty(options);
@@ -82,6 +92,32 @@ TEST_F(CallerTerminalTest, TheSettingWinsOverAPcTerminal) {
   PtyOptions options = Options({"TERM=pc3", "PAXLOR_CHARSET=NO-SUCH-SET"});
   options.cp437 = true;
   test::ExpectWorkedExample(RunInPty(options), true);
+}
+
+// A default server install has ncurses-base (under /lib/terminfo) but not
+// ncurses-term (under /usr/share/terminfo): the PC-ANSI types that BBS
+// hosts set are drawn all the same, from the entries built in.
+TEST_F(CallerTerminalTest, PcTerminalsAreDrawnWithoutNcursesTerm) {
+  if (!test::CanHideDirectories()) GTEST_SKIP() << "no mount namespace here (needs root)";
+  for (const char* term : {"TERM=pc3", "TERM=ansi-bbs", "TERM=ansi.sys"}) {
+    SCOPED_TRACE(term);
+    PtyOptions options = Options({term});
+    options.cp437 = true;
+    options.hidden_directory = "/usr/share/terminfo";
+    const PtyResult run = RunInPty(options);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.find('\xE2'), std::string::npos) << "no UTF-8 box lines";
+    EXPECT_NE(run.output.find("\xDA\xC4\xC4\xC4"), std::string::npos);
+    test::ExpectWorkedExample(run, true);
+  }
+  // Any other name the database lacks gets the plain ANSI profile, in the
+  // locale's glyphs.
+  PtyOptions options = Options({"TERM=no-such-terminal"});
+  options.hidden_directory = "/usr/share/terminfo";
+  const PtyResult run = RunInPty(options);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("┌───"), std::string::npos);
+  test::ExpectWorkedExample(run, false);
 }
 
 // The terminfo database is the system's, read at run time: an entry of the

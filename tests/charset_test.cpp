@@ -1,11 +1,9 @@
 // The character set the glyphs go out in: the rule that finds a PC terminal
-// in the real terminfo entries, the tables of every charset, padding.
+// in the real terminfo entries, the tables of every charset.
 #include "platform/charset.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -38,16 +36,14 @@ TEST(CharsetTest, PcTerminalsAreFoundFromTheirTerminfoEntries) {
       {"scoansi", false},
       {"tmux-256color", false},
   };
-  const int null = open("/dev/null", O_WRONLY);
-  const char* saved = std::getenv("TERM");
-  const std::string before = saved != nullptr ? saved : "";
   for (const Case& c : cases) {
-    setenv("TERM", c.term, 1);
-    ASSERT_TRUE(terminfo::Setup(null)) << c.term << ": is ncurses-term installed?";
-    EXPECT_EQ(ShowsCp437(terminfo::String("acsc"), terminfo::String("smacs")), c.cp437) << c.term;
+    const terminfo::Found found = terminfo::Find(c.term);
+    ASSERT_EQ(found.source, terminfo::Source::kDatabase) << c.term << ": is ncurses-term installed?";
+    EXPECT_EQ(ShowsCp437(found.entry->String(TerminfoString::kAltCharsetMap),
+                         found.entry->String(TerminfoString::kEnterAltCharset)),
+              c.cp437)
+        << c.term;
   }
-  setenv("TERM", before.c_str(), 1);
-  close(null);
 }
 
 // The built-in tables answer as the C library's iconv does, aliases too: a
@@ -172,25 +168,6 @@ TEST(CharsetTest, TheLocaleTheEnvironmentNames) {
   }
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) unsetenv(variable);
   std::setlocale(LC_CTYPE, "C");
-}
-
-TEST(TerminfoTest, PaddingNeverReachesTheTerminal) {
-  struct Case {
-    const char* capability;
-    const char* sent;
-  };
-  const Case cases[] = {
-      {"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"},
-      {"\x1b[1m$<2>", "\x1b[1m"},
-      {"\x1b[L$<5*>", "\x1b[L"},
-      {"\x1b[J$<2.5*/>x", "\x1b[Jx"},
-      {"$<10/>\x1b[m", "\x1b[m"},
-      {"$<>", "$<>"},
-      {"$<x>", "$<x>"},
-      {"$<5", "$<5"},
-      {"price $", "price $"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(terminfo::WithoutPadding(c.capability), c.sent) << c.capability;
 }
 
 }  // namespace

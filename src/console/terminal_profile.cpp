@@ -19,6 +19,25 @@ std::string Csi(std::initializer_list<int> numbers, char final) {
 
 }  // namespace
 
+std::string AnsiCursorMove(int row, int column) {
+  char move[24];
+  char* end = move + sizeof move;
+  char* at = end;
+  *--at = 'H';
+  for (unsigned n = static_cast<unsigned>(column) + 1;; n /= 10) {
+    *--at = static_cast<char>('0' + n % 10);
+    if (n < 10) break;
+  }
+  *--at = ';';
+  for (unsigned n = static_cast<unsigned>(row) + 1;; n /= 10) {
+    *--at = static_cast<char>('0' + n % 10);
+    if (n < 10) break;
+  }
+  *--at = '[';
+  *--at = '\x1b';
+  return std::string(at, end);
+}
+
 TerminalProfile AnsiProfile(int rows, int columns) {
   TerminalProfile p;
   p.rows = rows;
@@ -35,7 +54,7 @@ TerminalProfile AnsiProfile(int rows, int columns) {
     p.foreground[c] = Csi({c < 8 ? 30 + ansi : 90 + ansi}, 'm');
   }
   for (int c = 0; c < 8; ++c) p.background[c] = Csi({40 + kAnsiOfPcColour[c]}, 'm');
-  p.move = [](int row, int column) { return Csi({row + 1, column + 1}, 'H'); };
+  p.move = AnsiCursorMove;
   p.glyphs = Utf8GlyphTable();
   return p;
 }

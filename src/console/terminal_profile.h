@@ -36,6 +36,9 @@ struct TerminalProfile {
 // The ANSI colour number of each PC colour 0 to 7.
 inline constexpr std::array<int, 8> kAnsiOfPcColour{0, 4, 2, 6, 1, 5, 3, 7};
 
+// ESC [ row+1 ; column+1 H
+std::string AnsiCursorMove(int row, int column);
+
 // A plain ANSI/VT100 terminal with 16 colours and UTF-8 glyphs: the fallback
 // when the terminal has no terminfo entry.
 TerminalProfile AnsiProfile(int rows = 25, int columns = 80);

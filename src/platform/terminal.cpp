@@ -83,10 +83,11 @@ std::optional<GlyphTable> SettingGlyphs(ConsoleFacts& facts) {
   return glyphs;
 }
 
-// The glyphs of the terminal on standard output; `have_terminfo` says
-// whether its terminfo entry is loaded.
-GlyphTable TerminalGlyphs(bool have_terminfo, ConsoleFacts& facts) {
-  facts.pc_terminal = have_terminfo && ShowsCp437(terminfo::String("acsc"), terminfo::String("smacs"));
+// The glyphs of the terminal on standard output, whose terminfo entry is
+// `entry` (nothing when it has none).
+GlyphTable TerminalGlyphs(const TerminfoEntry* entry, ConsoleFacts& facts) {
+  facts.pc_terminal = entry != nullptr && ShowsCp437(entry->String(TerminfoString::kAltCharsetMap),
+                                                     entry->String(TerminfoString::kEnterAltCharset));
   if (std::optional<GlyphTable> chosen = SettingGlyphs(facts)) return *std::move(chosen);
   if (facts.pc_terminal) {
     facts.rule = CharsetRule::kPcTerminal;
@@ -121,49 +122,59 @@ void TerminalSize(TerminalProfile& profile) {
     std::tie(profile.rows, profile.columns) = *size;
 }
 
+// The capability without its padding.
+std::string Capability(const TerminfoEntry& entry, TerminfoString name) {
+  return WithoutPadding(entry.String(name));
+}
+
 // Clearing homes the cursor, and never resets the terminal: some entries'
 // clear is a full reset, which would throw away the caller's own settings.
-std::string ClearSequence(const std::string& cup) {
+std::string ClearSequence(const TerminfoEntry& entry, std::string_view cup) {
   constexpr std::string_view kFullReset = "\033c";
-  const std::string home_string = terminfo::String("home");
-  const std::string home = home_string.empty() ? terminfo::Expand(cup, 0, 0) : home_string;
-  const std::string ed = terminfo::String("ed");
-  std::string clear = terminfo::String("clear");
+  const std::string home_string = Capability(entry, TerminfoString::kHome);
+  const std::string home = home_string.empty() ? WithoutPadding(ExpandParameters(cup, 0, 0)) : home_string;
+  const std::string ed = Capability(entry, TerminfoString::kClearToEnd);
+  std::string clear = Capability(entry, TerminfoString::kClear);
   if ((clear.empty() || clear.find(kFullReset) != std::string::npos) && !ed.empty()) return home + ed;
   if (clear.rfind(home, 0) != 0) clear.insert(0, home);
   return clear;
 }
 
-std::optional<TerminalProfile> TerminfoProfile() {
-  TerminalProfile p;
-  const std::string cup = terminfo::String("cup");
+// The cursor move of nearly every terminal, formatted without the
+// parameter language.
+constexpr std::string_view kAnsiCursorMove = "\033[%i%p1%d;%p2%dH";
+
+std::optional<TerminalProfile> TerminfoProfile(const TerminfoEntry& entry) {
+  const std::string_view cup = entry.String(TerminfoString::kCursorMove);
   if (cup.empty()) return std::nullopt;
-  p.clear = ClearSequence(cup);
-  p.hide_cursor = terminfo::String("civis");
-  p.show_cursor = terminfo::String("cnorm");
-  p.reset = terminfo::String("sgr0");
-  p.bold = terminfo::String("bold");
-  p.blink = terminfo::String("blink");
-  p.bell = terminfo::String("bel");
-  const std::string setaf = terminfo::String("setaf");
-  const std::string setab = terminfo::String("setab");
-  const int colours = terminfo::Number("colors");
+  TerminalProfile p;
+  p.clear = ClearSequence(entry, cup);
+  p.hide_cursor = Capability(entry, TerminfoString::kHideCursor);
+  p.show_cursor = Capability(entry, TerminfoString::kNormalCursor);
+  p.reset = Capability(entry, TerminfoString::kAttributesOff);
+  p.bold = Capability(entry, TerminfoString::kBold);
+  p.blink = Capability(entry, TerminfoString::kBlink);
+  p.bell = Capability(entry, TerminfoString::kBell);
+  const std::string_view setaf = entry.String(TerminfoString::kForeground);
+  const std::string_view setab = entry.String(TerminfoString::kBackground);
+  const int colours = entry.Number(TerminfoNumber::kColours);
   p.bright_by_bold = colours < 16;
   if (!setaf.empty()) {
     for (int c = 0; c < 16; ++c) {
       const int ansi = kAnsiOfPcColour[c % 8] + (c >= 8 && !p.bright_by_bold ? 8 : 0);
-      p.foreground[c] = terminfo::Expand(setaf, ansi);
+      p.foreground[c] = WithoutPadding(ExpandParameters(setaf, ansi));
     }
   }
   if (!setab.empty())
-    for (int c = 0; c < 8; ++c) p.background[c] = terminfo::Expand(setab, kAnsiOfPcColour[c]);
-  p.move = [cup](int row, int column) { return terminfo::Expand(cup, row, column); };
+    for (int c = 0; c < 8; ++c) p.background[c] = WithoutPadding(ExpandParameters(setab, kAnsiOfPcColour[c]));
+  if (cup == kAnsiCursorMove) {
+    p.move = AnsiCursorMove;
+  } else {
+    p.move = [cup = std::string(cup)](int row, int column) {
+      return WithoutPadding(ExpandParameters(cup, row, column));
+    };
+  }
   return p;
-}
-
-bool IsDumb() {
-  const char* term = std::getenv("TERM");
-  return term != nullptr && std::strcmp(term, "dumb") == 0;
 }
 
 }  // namespace
@@ -192,14 +203,15 @@ ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
     }
     return output;
   }
-  const bool have_terminfo = terminfo::Setup(STDOUT_FILENO);
-  facts.terminfo = have_terminfo;
-  if (have_terminfo) {
-    output.screen = TerminfoProfile();
-  } else if (!IsDumb()) {
+  const terminfo::Found found = terminfo::Find(facts.term);
+  facts.terminfo = found.source;
+  facts.terminfo_path = found.path;
+  if (found.entry) {
+    output.screen = TerminfoProfile(*found.entry);
+  } else if (facts.term != "dumb") {
     output.screen = AnsiProfile();
   }
-  GlyphTable glyphs = TerminalGlyphs(have_terminfo, facts);
+  GlyphTable glyphs = TerminalGlyphs(found.entry ? &*found.entry : nullptr, facts);
   if (output.screen) {
     TerminalSize(*output.screen);
     if (facts.no_color) DropColour(*output.screen);
@@ -212,7 +224,10 @@ ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
 
 GlyphTable TextGlyphs() {
   ConsoleFacts facts;
-  return TerminalGlyphs(isatty(STDOUT_FILENO) && terminfo::Setup(STDOUT_FILENO), facts);
+  const char* term = std::getenv("TERM");
+  const terminfo::Found found =
+      isatty(STDOUT_FILENO) != 0 && term != nullptr ? terminfo::Find(term) : terminfo::Found{};
+  return TerminalGlyphs(found.entry ? &*found.entry : nullptr, facts);
 }
 
 std::optional<std::pair<int, int>> WindowSize() {

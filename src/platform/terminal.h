@@ -12,6 +12,7 @@
 #include "console/byte_output.h"
 #include "console/cp437.h"
 #include "console/terminal_profile.h"
+#include "platform/terminfo.h"
 
 namespace paxlor {
 
@@ -56,7 +57,8 @@ struct ConsoleFacts {
   OutputKind kind = OutputKind::kOther;
   std::string term;  // TERM; empty when unset
   bool term_set = false;
-  bool terminfo = false;     // its terminfo entry was found
+  terminfo::Source terminfo = terminfo::Source::kNone;  // where its terminfo entry was found
+  std::string terminfo_path;                            // the database file
   bool pc_terminal = false;  // and it shows code page 437 itself
   CharsetRule rule = CharsetRule::kAsTheyAre;
   std::string charset;               // the name of the character set chosen

@@ -1,71 +1,108 @@
 #include "platform/terminfo.h"
 
-#include <curses.h>
-#include <term.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <cstdint>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
 
 namespace paxlor::terminfo {
 
 namespace {
 
-std::size_t SkipDigits(std::string_view text, std::size_t at) {
-  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-  return at;
+// A name that is a file name in the database's letter directories: a
+// slash or a dot name would reach outside it.
+bool IsEntryName(std::string_view name) {
+  constexpr std::size_t kLongestName = 255;
+  return !name.empty() && name.size() <= kLongestName && name != "." && name != ".." &&
+         name.find('/') == std::string_view::npos;
 }
 
-// The length of the padding that starts at `at`, 0 when none
-// does: "$<", a number of milliseconds (digits, perhaps one decimal), any
-// of "*" (per line affected) and "/" (mandatory), then ">".
-std::size_t PaddingLength(std::string_view text, std::size_t at) {
-  if (text.compare(at, 2, "$<") != 0) return 0;
-  std::size_t end = SkipDigits(text, at + 2);
-  if (end == at + 2) return 0;
-  if (end < text.size() && text[end] == '.') end = SkipDigits(text, end + 1);
-  while (end < text.size() && (text[end] == '*' || text[end] == '/')) ++end;
-  return end < text.size() && text[end] == '>' ? end + 1 - at : 0;
+// The entry at `path`, read with a non-blocking open so that a FIFO or a
+// device in the database cannot hold the run.
+std::optional<TerminfoEntry> Read(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  // One byte more than an entry may have, to tell a file too long.
+  std::array<char, TerminfoEntry::kLargestEntry + 1> buffer;
+  ssize_t n = 0;
+  do n = read(fd, buffer.data(), buffer.size());
+  while (n < 0 && errno == EINTR);
+  close(fd);
+  if (n <= 0) return std::nullopt;
+  return TerminfoEntry::Parse(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+}
+
+// What setupterm refuses: a printer, and a generic entry that cannot
+// address the cursor and clear.
+bool Usable(const TerminfoEntry& entry) {
+  if (entry.Flag(TerminfoFlag::kHardCopy)) return false;
+  return !entry.Flag(TerminfoFlag::kGeneric) || (!entry.String(TerminfoString::kCursorMove).empty() &&
+                                                  !entry.String(TerminfoString::kClear).empty());
+}
+
+class Search {
+ public:
+  explicit Search(std::string_view name) : name_(name) {}
+
+  // Tries the directory; true once an entry is found.
+  bool In(std::string_view directory) {
+    if (directory.empty()) return false;
+    std::string path(directory);
+    path += '/';
+    path += name_[0];
+    path += '/';
+    path += name_;
+    std::optional<TerminfoEntry> entry = Read(path);
+    if (!entry || !Usable(*entry)) return false;
+    found_.entry = std::move(entry);
+    found_.source = Source::kDatabase;
+    found_.path = std::move(path);
+    return true;
+  }
+
+  bool InSystem() { return In("/etc/terminfo") || In("/lib/terminfo") || In("/usr/share/terminfo"); }
+
+  bool InList(std::string_view list) {
+    while (true) {
+      const std::size_t colon = list.find(':');
+      const std::string_view directory = list.substr(0, colon);
+      if (In(directory.empty() ? std::string_view("/usr/share/terminfo") : directory)) return true;
+      if (colon == std::string_view::npos) return false;
+      list.remove_prefix(colon + 1);
+    }
+  }
+
+  Found& found() { return found_; }
+
+ private:
+  std::string_view name_;
+  Found found_;
+};
+
+std::string_view Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
 }
 
 }  // namespace
 
-bool Setup(int fd) {
-  int status = 0;
-  TERMINAL* const previous = cur_term;
-  const bool loaded = setupterm(nullptr, fd, &status) == OK;
-  // A second entry replaces the first, which nothing frees otherwise.
-  if (loaded && previous != nullptr && previous != cur_term) del_curterm(previous);
-  return loaded;
-}
-
-std::string String(const char* name) {
-  char* value = tigetstr(name);
-  // (char*)-1 says the name is no string capability.
-  if (value == nullptr || reinterpret_cast<std::intptr_t>(value) == -1) return {};
-  return WithoutPadding(value);
-}
-
-int Number(const char* name) {
-  const int value = tigetnum(name);
-  return value < 0 ? -1 : value;
-}
-
-std::string Expand(const std::string& capability, int first, int second) {
-  const char* out = tiparm(capability.c_str(), first, second);
-  return out != nullptr ? WithoutPadding(out) : std::string();
-}
-
-std::string WithoutPadding(std::string_view capability) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < capability.size()) {
-    const std::size_t padding = PaddingLength(capability, at);
-    if (padding > 0) {
-      at += padding;
-    } else {
-      out += capability[at++];
-    }
+Found Find(std::string_view name) {
+  if (!IsEntryName(name)) return {};
+  Search search(name);
+  const char* no_database = std::getenv("PAXLOR_TEST_NO_TERMINFO_DATABASE");
+  if (no_database == nullptr || *no_database == '\0') {
+    const std::string_view home = Variable("HOME");
+    const std::string_view dirs = Variable("TERMINFO_DIRS");
+    if (search.In(Variable("TERMINFO")) || (!home.empty() && search.In(std::string(home) + "/.terminfo")) ||
+        (!dirs.empty() && search.InList(dirs)) || search.InSystem())
+      return std::move(search.found());
   }
-  return out;
+  Found found;
+  found.entry = BuiltInTerminfoEntry(name);
+  if (found.entry) found.source = Source::kBuiltIn;
+  return found;
 }
 
 }  // namespace paxlor::terminfo

@@ -1,24 +1,29 @@
-// A narrow door into libtinfo.  Its header defines hundreds of macros with
-// ordinary names (columns, lines, bell), so it stays inside terminfo.cpp.
+// Finding the terminfo entry of a terminal name: the system's database
+// first, searched as ncurses searches it ($TERMINFO, ~/.terminfo, each
+// directory of $TERMINFO_DIRS, where an empty one is /usr/share/terminfo,
+// then /etc/terminfo, /lib/terminfo and /usr/share/terminfo), then the
+// entries built into the program.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "console/terminfo_entry.h"
+
 namespace paxlor::terminfo {
 
-// Loads the entry of $TERM for the terminal on `fd`; false when there is none.
-bool Setup(int fd);
-// A string capability, empty when the terminal lacks it; padding removed.
-std::string String(const char* name);
-// A numeric capability, -1 when the terminal lacks it.
-int Number(const char* name);
-// A parameterised capability with its parameters filled in; padding removed.
-std::string Expand(const std::string& capability, int first, int second = 0);
+enum class Source { kNone, kDatabase, kBuiltIn };
 
-// A capability without its padding ("$<5>", "$<2*>", "$<50/>").  The
-// delays were for real serial terminals; printed, they would be text in
-// the frame.
-std::string WithoutPadding(std::string_view capability);
+struct Found {
+  std::optional<TerminfoEntry> entry;
+  Source source = Source::kNone;
+  std::string path;  // the database file read
+};
+
+// The entry of `name`.  A printer's (hc), and a generic entry (gn) that
+// cannot address the cursor and clear, are none, as for setupterm.  With PAXLOR_TEST_NO_TERMINFO_DATABASE
+// set and not empty the database is not read (a setting for tests).
+Found Find(std::string_view name);
 
 }  // namespace paxlor::terminfo

@@ -386,9 +386,12 @@ int CheckSteps(const std::string& typed, ByteOutput& out) {
   r.Fact("mode", console.screen ? "screen" : "stream");
   r.Fact("TERM", facts.term_set ? r.Shown(facts.term) : "unset");
   if (facts.kind == OutputKind::kTerminal) {
-    r.Fact("terminfo", facts.terminfo   ? "found"
-                       : console.screen ? "none: the built-in ANSI profile"
-                                        : "none");
+    if (facts.terminfo == terminfo::Source::kDatabase)
+      r.Fact("terminfo", "found: " + r.Shown(facts.terminfo_path));
+    else if (facts.terminfo == terminfo::Source::kBuiltIn)
+      r.Fact("terminfo", "built in (\"" + r.Shown(facts.term) + "\"): no entry in the terminfo database");
+    else
+      r.Fact("terminfo", console.screen ? "none: the built-in ANSI profile" : "none");
     const std::optional<std::pair<int, int>> size = WindowSize();
     r.Fact("window",
            size ? std::to_string(size->second) + "x" + std::to_string(size->first) : std::string("unknown"));

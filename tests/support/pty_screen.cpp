@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -50,7 +52,14 @@ int ColourIndex(const VTermColor& colour, bool foreground) {
   return -2;
 }
 
+// In a child: an empty tmpfs over `directory`, seen by this process alone.
+bool Hide(const std::string& directory) {
+  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("tmpfs", directory.c_str(), "tmpfs", MS_RDONLY, nullptr) == 0;
+}
+
 [[noreturn]] void ExecWithOutput(const PtyOptions& options) {
+  if (!options.hidden_directory.empty() && !Hide(options.hidden_directory)) _exit(125);
   for (int ignored : options.ignored_signals) signal(ignored, SIG_IGN);
   if (!options.stdout_file.empty()) {
     const int out = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -200,6 +209,13 @@ void AddEnvironment(std::vector<std::string>& environment, const std::vector<std
 std::string PaxlorBinary() {
   const char* binary = std::getenv("PAXLOR_TEST_BINARY");
   return binary != nullptr && *binary != '\0' ? binary : PAXLOR_BINARY;
+}
+
+bool CanHideDirectories() {
+  const pid_t child = fork();
+  if (child == 0) _exit(Hide("/tmp") ? 0 : 1);
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void ExecPaxlor(const std::vector<std::string>& arguments, const std::string& directory,

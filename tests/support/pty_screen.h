@@ -52,6 +52,10 @@ struct PtyOptions {
   // as "bg" does while another program runs.
   bool continue_in_background = false;
   std::vector<int> ignored_signals;  // ignored when the program starts
+  // Shown to the program as an empty directory: an empty tmpfs is mounted
+  // over it in a mount namespace of the program's own (needs root, see
+  // CanHideDirectories).
+  std::string hidden_directory;
   // Once this has been shown, the program's /proc/PID/maps is read.
   std::string maps_after;
   int timeout_ms = 15000;
@@ -85,6 +89,9 @@ struct PtyResult {
 };
 
 PtyResult RunInPty(const PtyOptions& options);
+
+// Whether this process may hide a directory (PtyOptions::hidden_directory).
+bool CanHideDirectories();
 
 // Adds `extra` ("NAME=value") to `environment`, replacing any earlier
 // entry of the same name.

@@ -1,0 +1,375 @@
+#include "console/terminfo_entry.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "console/terminfo_entries.h"
+
+namespace paxlor {
+
+namespace {
+
+constexpr int kLegacyMagic = 0432;          // numbers of 16 bits
+constexpr int kExtendedNumberMagic = 01036;  // numbers of 32 bits
+
+int Short(std::string_view bytes, std::size_t at) {
+  const int value = static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8;
+  return value >= 0x8000 ? value - 0x10000 : value;
+}
+
+std::int32_t Long(std::string_view bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+std::optional<TerminfoEntry> TerminfoEntry::Parse(std::string_view bytes) {
+  constexpr std::size_t kHeader = 12;
+  if (bytes.size() < kHeader || bytes.size() > kLargestEntry) return std::nullopt;
+  const int magic = Short(bytes, 0);
+  if (magic != kLegacyMagic && magic != kExtendedNumberMagic) return std::nullopt;
+  std::array<int, 5> sizes{};
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    sizes[i] = Short(bytes, 2 + 2 * i);
+    if (sizes[i] < 0) return std::nullopt;
+  }
+  const auto [name_size, flag_count, number_count, string_count, table_size] = sizes;
+  TerminfoEntry entry;
+  entry.number_size_ = magic == kLegacyMagic ? 2 : 4;
+  std::size_t at = kHeader;
+  entry.names_ = at;
+  at += static_cast<std::size_t>(name_size);
+  entry.flags_ = at;
+  entry.flag_count_ = static_cast<std::size_t>(flag_count);
+  at += entry.flag_count_;
+  at += at % 2;  // the numbers start on an even byte
+  entry.numbers_ = at;
+  entry.number_count_ = static_cast<std::size_t>(number_count);
+  at += entry.number_count_ * entry.number_size_;
+  entry.offsets_ = at;
+  entry.string_count_ = static_cast<std::size_t>(string_count);
+  at += entry.string_count_ * 2;
+  entry.table_ = at;
+  entry.table_size_ = static_cast<std::size_t>(table_size);
+  at += entry.table_size_;
+  // The names end in their NUL, and everything lies inside the bytes.
+  if (name_size == 0 || at > bytes.size() || bytes[entry.flags_ - 1] != '\0') return std::nullopt;
+  entry.bytes_.assign(bytes.substr(0, at));
+  return entry;
+}
+
+std::string_view TerminfoEntry::String(TerminfoString capability) const {
+  const auto index = static_cast<std::size_t>(capability);
+  if (index >= string_count_) return {};
+  const int offset = Short(bytes_, offsets_ + 2 * index);
+  // Negative: absent (-1) or cancelled (-2).
+  if (offset < 0 || static_cast<std::size_t>(offset) >= table_size_) return {};
+  const std::string_view table = std::string_view(bytes_).substr(table_, table_size_);
+  const std::size_t end = table.find('\0', static_cast<std::size_t>(offset));
+  if (end == std::string_view::npos) return {};
+  return table.substr(static_cast<std::size_t>(offset), end - static_cast<std::size_t>(offset));
+}
+
+int TerminfoEntry::Number(TerminfoNumber capability) const {
+  const auto index = static_cast<std::size_t>(capability);
+  if (index >= number_count_) return -1;
+  const std::size_t at = numbers_ + index * number_size_;
+  const std::int32_t value = number_size_ == 2 ? Short(bytes_, at) : Long(bytes_, at);
+  return value < 0 ? -1 : static_cast<int>(value);
+}
+
+bool TerminfoEntry::Flag(TerminfoFlag capability) const {
+  const auto index = static_cast<std::size_t>(capability);
+  return index < flag_count_ && bytes_[flags_ + index] == 1;
+}
+
+std::string_view TerminfoEntry::Name() const {
+  const std::string_view names(bytes_.data() + names_, flags_ - names_ - 1);
+  return names.substr(0, names.find('|'));
+}
+
+std::optional<TerminfoEntry> BuiltInTerminfoEntry(std::string_view name) {
+  const terminfo_entries::Entry* begin = terminfo_entries::kEntries;
+  const terminfo_entries::Entry* end = begin + terminfo_entries::kEntryCount;
+  const terminfo_entries::Entry* found =
+      std::lower_bound(begin, end, name, [](const terminfo_entries::Entry& entry, std::string_view key) {
+        return std::string_view(entry.name) < key;
+      });
+  if (found == end || name != found->name) return std::nullopt;
+  return TerminfoEntry::Parse(found->bytes);
+}
+
+namespace {
+
+// The parameter language: a stack machine over the capability's text.
+class Expansion {
+ public:
+  Expansion(std::string_view text, int first, int second) : text_(text) {
+    parameters_[0] = first;
+    parameters_[1] = second;
+  }
+
+  std::string Run() {
+    PushForTermcap();
+    while (at_ < text_.size() && out_.size() < kLongestOutput) {
+      const char c = text_[at_++];
+      if (c != '%' || at_ == text_.size()) {
+        out_ += c;
+      } else {
+        Operation();
+      }
+    }
+    if (out_.size() > kLongestOutput) out_.resize(kLongestOutput);
+    return std::move(out_);
+  }
+
+ private:
+  static constexpr std::size_t kLongestOutput = 1024;
+  static constexpr std::size_t kStackDepth = 20;
+  static constexpr int kLongestWidth = 99;
+
+  // An entry in the termcap style names no parameter (%p): its formats
+  // take the parameters in order.
+  void PushForTermcap() {
+    int pops = 0;
+    for (std::size_t i = 0; i + 1 < text_.size(); ++i) {
+      if (text_[i] != '%') continue;
+      const char op = text_[++i];
+      if (op == 'p') return;
+      if (op == 'd' || op == 'o' || op == 'x' || op == 'X' || op == 's' || op == 'c') ++pops;
+    }
+    termcap_ = pops > 0;
+    for (int i = std::min(pops, 9) - 1; i >= 0; --i) Push(parameters_[i]);
+  }
+
+  void Push(std::int64_t value) {
+    if (depth_ < kStackDepth) stack_[depth_++] = static_cast<int>(value);
+  }
+  int Pop() { return depth_ > 0 ? stack_[--depth_] : 0; }
+
+  char Next() { return at_ < text_.size() ? text_[at_++] : '\0'; }
+
+  void Operation() {
+    if (Format()) return;
+    const char op = Next();
+    switch (op) {
+      case '%':
+        out_ += '%';
+        break;
+      case 'c': {
+        const int value = Pop();
+        // A NUL would end the string for whoever sends it.
+        out_ += value == 0 ? '\200' : static_cast<char>(value);
+        break;
+      }
+      case 'l':
+        Pop();
+        Push(0);  // the length of a string, and parameters here are numbers
+        break;
+      case 'p': {
+        const char digit = Next();
+        if (digit >= '1' && digit <= '9') Push(parameters_[digit - '1']);
+        break;
+      }
+      case 'P':
+      case 'g': {
+        const char name = Next();
+        int* variable = name >= 'a' && name <= 'z'   ? &dynamic_[name - 'a']
+                        : name >= 'A' && name <= 'Z' ? &static_[name - 'A']
+                                                     : nullptr;
+        if (variable == nullptr) break;
+        if (op == 'P')
+          *variable = Pop();
+        else
+          Push(*variable);
+        break;
+      }
+      case '\'':
+        Push(static_cast<unsigned char>(Next()));
+        if (at_ < text_.size() && text_[at_] == '\'') ++at_;
+        break;
+      case '{': {
+        std::int64_t value = 0;
+        bool negative = at_ < text_.size() && text_[at_] == '-';
+        if (negative) ++at_;
+        while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9')
+          value = std::min<std::int64_t>(value * 10 + (text_[at_++] - '0'), 0x7FFFFFFF);
+        if (at_ < text_.size() && text_[at_] == '}') ++at_;
+        Push(negative ? -value : value);
+        break;
+      }
+      case 'i':
+        if (incremented_) break;
+        incremented_ = true;
+        ++parameters_[0];
+        ++parameters_[1];
+        // The termcap style pushed them already, the first on top.
+        if (termcap_ && depth_ >= 2) {
+          ++stack_[depth_ - 1];
+          ++stack_[depth_ - 2];
+        }
+        break;
+      case '!':
+        Push(Pop() == 0);
+        break;
+      case '~':
+        Push(~Pop());
+        break;
+      case '?':
+      case ';':
+        break;
+      case 't':
+        if (Pop() == 0) Skip(true);
+        break;
+      case 'e':
+        Skip(false);
+        break;
+      default:
+        Binary(op);
+        break;
+    }
+  }
+
+  void Binary(char op) {
+    const std::int64_t y = Pop();
+    const std::int64_t x = Pop();
+    switch (op) {
+      case '+': Push(x + y); break;
+      case '-': Push(x - y); break;
+      case '*': Push(x * y); break;
+      case '/': Push(y != 0 ? x / y : 0); break;
+      case 'm': Push(y != 0 ? x % y : 0); break;
+      case '&': Push(x & y); break;
+      case '|': Push(x | y); break;
+      case '^': Push(x ^ y); break;
+      case '=': Push(x == y); break;
+      case '<': Push(x < y); break;
+      case '>': Push(x > y); break;
+      case 'A': Push(x != 0 && y != 0); break;
+      case 'O': Push(x != 0 || y != 0); break;
+      default:  // no operation: the operands go back
+        Push(x);
+        Push(y);
+        break;
+    }
+  }
+
+  // Past the part not taken: after a false %t, to its %e or %; ; after a
+  // part taken, to the %; that ends the conditional.
+  void Skip(bool to_else) {
+    int level = 0;
+    while (at_ + 1 < text_.size()) {
+      if (text_[at_] != '%') {
+        ++at_;
+        continue;
+      }
+      const char op = text_[at_ + 1];
+      at_ += 2;
+      if (op == '?') {
+        ++level;
+      } else if (op == ';') {
+        if (level-- == 0) return;
+      } else if (op == 'e' && level == 0 && to_else) {
+        return;
+      }
+    }
+    at_ = text_.size();
+  }
+
+  // %[[:]flags][width[.precision]][doxXs]; false, with nothing read, when
+  // the text at the cursor is no such format.
+  bool Format() {
+    std::size_t at = at_;
+    std::string spec = "%";
+    const bool colon = text_[at] == ':';
+    if (colon) ++at;
+    while (at < text_.size() &&
+           (text_[at] == '#' || text_[at] == ' ' || (colon && (text_[at] == '-' || text_[at] == '+'))))
+      spec += text_[at++];
+    const auto number = [&] {
+      int value = 0;
+      while (at < text_.size() && text_[at] >= '0' && text_[at] <= '9')
+        value = std::min(value * 10 + (text_[at++] - '0'), kLongestWidth);
+      return value;
+    };
+    const bool has_width = at < text_.size() && text_[at] >= '0' && text_[at] <= '9';
+    if (has_width) {
+      if (text_[at] == '0') spec += '0';
+      spec += std::to_string(number());
+    }
+    if (at < text_.size() && text_[at] == '.') {
+      ++at;
+      spec += '.' + std::to_string(number());
+    }
+    if (at >= text_.size()) return false;
+    const char conversion = text_[at];
+    if (conversion != 'd' && conversion != 'o' && conversion != 'x' && conversion != 'X' &&
+        conversion != 's')
+      return false;
+    at_ = at + 1;
+    const int value = Pop();
+    if (conversion == 's') return true;  // parameters here are numbers, not strings
+    spec += conversion;
+    if (spec == "%d" && value >= 0) {
+      out_ += std::to_string(value);
+      return true;
+    }
+    std::array<char, 2 * kLongestWidth + 16> buffer{};
+    const int length = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), value);
+    if (length > 0) out_.append(buffer.data(), std::min<std::size_t>(length, buffer.size() - 1));
+    return true;
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::string out_;
+  std::array<int, 9> parameters_{};
+  std::array<int, kStackDepth> stack_{};
+  std::size_t depth_ = 0;
+  std::array<int, 26> dynamic_{};
+  std::array<int, 26> static_{};
+  bool termcap_ = false;
+  bool incremented_ = false;
+};
+
+std::size_t SkipDigits(std::string_view text, std::size_t at) {
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  return at;
+}
+
+// The length of the padding that starts at `at`, 0 when none
+// does: "$<", a number of milliseconds (digits, perhaps one decimal), any
+// of "*" (per line affected) and "/" (mandatory), then ">".
+std::size_t PaddingLength(std::string_view text, std::size_t at) {
+  if (text.compare(at, 2, "$<") != 0) return 0;
+  std::size_t end = SkipDigits(text, at + 2);
+  if (end == at + 2) return 0;
+  if (end < text.size() && text[end] == '.') end = SkipDigits(text, end + 1);
+  while (end < text.size() && (text[end] == '*' || text[end] == '/')) ++end;
+  return end < text.size() && text[end] == '>' ? end + 1 - at : 0;
+}
+
+}  // namespace
+
+std::string ExpandParameters(std::string_view capability, int first, int second) {
+  return Expansion(capability, first, second).Run();
+}
+
+std::string WithoutPadding(std::string_view capability) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < capability.size()) {
+    const std::size_t padding = capability[at] == '$' ? PaddingLength(capability, at) : 0;
+    if (padding > 0) {
+      at += padding;
+    } else {
+      out += capability[at++];
+    }
+  }
+  return out;
+}
+
+}  // namespace paxlor
