@@ -398,19 +398,29 @@ TEST(CheckReportTest, TheCharsetRuleInATerminal) {
   const std::string tail = Home(root.path(), test::TypicalCaller());
   struct Case {
     std::vector<std::string> environment;
-    std::string mode, rule, charset, pc_terminal, passed_over;
+    std::string mode, rule, charset, pc_terminal, passed_over, terminfo;
   };
+  const std::string built_in = "built in (\"ansi-bbs\"): no entry in the terminfo database";
   const std::vector<Case> cases = {
-      {{"TERM=pc3"}, "screen", "PC terminal", "\"CP437\"", "yes", ""},
-      {{"TERM=xterm-256color", "PAXLOR_CHARSET=CP437"}, "screen", "PAXLOR_CHARSET", "\"CP437\"", "no", ""},
-      {{"TERM=vt100"}, "screen", "locale", "\"UTF-8\"", "no", ""},
-      {{"TERM=dumb"}, "stream", "locale", "\"UTF-8\"", "no", ""},
+      {{"TERM=pc3"}, "screen", "PC terminal", "\"CP437\"", "yes", "", "found: \"/usr/share/terminfo/p/pc3\""},
+      {{"TERM=ansi-bbs"}, "screen", "PC terminal", "\"CP437\"", "yes", "", built_in},
+      {{"TERM=xterm-256color", "PAXLOR_CHARSET=CP437"},
+       "screen",
+       "PAXLOR_CHARSET",
+       "\"CP437\"",
+       "no",
+       "",
+       "found: \"/lib/terminfo/x/xterm-256color\""},
+      {{"TERM=vt100"}, "screen", "locale", "\"UTF-8\"", "no", "", "found: \"/lib/terminfo/v/vt100\""},
+      {{"TERM=dumb"}, "stream", "locale", "\"UTF-8\"", "no", "", "found: \"/lib/terminfo/d/dumb\""},
+      {{"TERM=no-such-terminal"}, "screen", "locale", "\"UTF-8\"", "no", "", "none: the built-in ANSI profile"},
       {{"TERM=xterm-256color", "PAXLOR_CHARSET=NOSUCH"},
        "screen",
        "locale",
        "\"UTF-8\"",
        "no",
-       "\"NOSUCH\" passed over: no character set of that name"},
+       "\"NOSUCH\" passed over: no character set of that name",
+       "found: \"/lib/terminfo/x/xterm-256color\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.environment.back());
@@ -430,6 +440,7 @@ TEST(CheckReportTest, TheCharsetRuleInATerminal) {
     EXPECT_EQ(Value(report, "charset"), c.charset);
     EXPECT_EQ(Value(report, "pc-terminal").substr(0, c.pc_terminal.size()), c.pc_terminal);
     EXPECT_EQ(Value(report, "PAXLOR_CHARSET"), c.passed_over);
+    EXPECT_EQ(Value(report, "terminfo"), c.terminfo);
     EXPECT_EQ(Value(report, "window"), "80x25");
     EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "nothing drawn";
     EXPECT_EQ(run.mode_after.c_lflag, run.mode_before.c_lflag) << "no keyboard claimed";

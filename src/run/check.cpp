@@ -389,7 +389,7 @@ int CheckSteps(const std::string& typed, ByteOutput& out) {
     if (facts.terminfo == terminfo::Source::kDatabase)
       r.Fact("terminfo", "found: " + r.Shown(facts.terminfo_path));
     else if (facts.terminfo == terminfo::Source::kBuiltIn)
-      r.Fact("terminfo", "built in (\"" + r.Shown(facts.term) + "\"): no entry in the terminfo database");
+      r.Fact("terminfo", "built in (" + r.Shown(facts.term) + "): no entry in the terminfo database");
     else
       r.Fact("terminfo", console.screen ? "none: the built-in ANSI profile" : "none");
     const std::optional<std::pair<int, int>> size = WindowSize();
