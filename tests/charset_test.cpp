@@ -46,6 +46,13 @@ TEST(CharsetTest, PcTerminalsAreFoundFromTheirTerminfoEntries) {
   }
 }
 
+// The bytes that show `cells` in `table`.
+std::string Spelled(const GlyphTable& table, std::string_view cells) {
+  std::string out;
+  for (char c : cells) out += table[static_cast<std::uint8_t>(c)];
+  return out;
+}
+
 // The built-in tables answer as the C library's iconv does, aliases too: a
 // glyph is its one byte where it converts to one that no terminal acts on,
 // else its ASCII stand-in.  (This test is linked dynamically, so iconv can
@@ -66,8 +73,7 @@ GlyphTable IconvTable(const std::string& name) {
     const auto first = static_cast<unsigned char>(out[0]);
     const bool one_safe_byte = done == 0 && in_left == 0 && out_ptr - out == 1 && first >= 32 &&
                                first != 127 && !(first >= 128 && first < 160) && first != 255;
-    table[byte] = one_safe_byte ? std::string(1, out[0])
-                                : std::string(1, AsciiStandIn(static_cast<std::uint8_t>(byte)));
+    table[byte] = ByteGlyph(one_safe_byte ? out[0] : AsciiStandIn(static_cast<std::uint8_t>(byte)));
   }
   iconv_close(cd);
   return table;
@@ -98,22 +104,19 @@ TEST(CharsetTest, SettingNamesAndTheirTables) {
   }
   for (const char* name : {"UTF-8", "utf8", "Utf-8"})
     EXPECT_EQ(NamedCharsetGlyphs(name), Utf8GlyphTable()) << name;
-  EXPECT_EQ((*NamedCharsetGlyphs("ISO-8859-1"))[0xE1], "\xDF") << "ß is in Latin-1";
+  EXPECT_EQ(Spelled(*NamedCharsetGlyphs("ISO-8859-1"), "\xE1"), "\xDF") << "ß is in Latin-1";
   const GlyphTable koi8 = *NamedCharsetGlyphs("KOI8-R");
-  EXPECT_EQ(koi8[0xCD], "\xA0") << "KOI8-R has the double line";
-  EXPECT_EQ(koi8[0xC4], "-") << "its single line is 0x80, a C1 control to an 8-bit terminal";
+  EXPECT_EQ(Spelled(koi8, "\xCD"), "\xA0") << "KOI8-R has the double line";
+  EXPECT_EQ(Spelled(koi8, "\xC4"), "-") << "its single line is 0x80, a C1 control to an 8-bit terminal";
   for (const char* unknown : {"NO-SUCH-SET", "UTF-8//TRANSLIT", "../../tmp/x", ""})
     EXPECT_FALSE(NamedCharsetGlyphs(unknown)) << unknown;
 
   // The bytes of code page 437 go out as they are, but no control and no
   // telnet IAC.
-  EXPECT_EQ(cp437[0xDA], "\xDA");
-  EXPECT_EQ(cp437[0xFE], "\xFE");
-  EXPECT_EQ(cp437[0xFF], " ");
-  EXPECT_EQ(cp437[0x1B], "<");
+  EXPECT_EQ(Spelled(cp437, "\xDA\xFE\xFF\x1B"), "\xDA\xFE <");
   for (int byte = 0; byte < 256; ++byte) {
-    ASSERT_EQ(cp437[byte].size(), 1u) << byte;
-    const auto b = static_cast<unsigned char>(cp437[byte][0]);
+    ASSERT_EQ(cp437[byte].size, 1u) << byte;
+    const auto b = static_cast<unsigned char>(cp437[byte].bytes[0]);
     EXPECT_TRUE(b >= 32 && b != 127 && b != 255) << byte;
   }
 }
@@ -125,7 +128,7 @@ TEST(CharsetTest, EveryGlyphIsOneColumnInEveryLocale) {
     ASSERT_NE(std::setlocale(LC_CTYPE, locale), nullptr) << locale << " is not generated";
     const GlyphTable table = LocaleGlyphs();
     for (int byte = 0; byte < 256; ++byte) {
-      const std::string& glyph = table[byte];
+      const std::string_view glyph = table[byte];
       std::mbstate_t state{};
       wchar_t wide = 0;
       const std::size_t used = std::mbrtowc(&wide, glyph.data(), glyph.size(), &state);
@@ -135,9 +138,9 @@ TEST(CharsetTest, EveryGlyphIsOneColumnInEveryLocale) {
         EXPECT_TRUE(b >= 32 && b != 127 && !(b >= 128 && b < 160 && glyph.size() == 1));
     }
     if (std::string(locale) == "C") {
-      EXPECT_EQ(table[0xC4] + table[0xB3] + table[0xDA] + table[0xCD] + table[0xBA], "-|+-|");
-      EXPECT_EQ(table[0xFE], "*");
-      EXPECT_EQ(table[0xAB] + table[0xE1] + table[0x82], "%Be") << "no \" 1/2 \", no \"ss\"";
+      EXPECT_EQ(Spelled(table, "\xC4\xB3\xDA\xCD\xBA"), "-|+-|");
+      EXPECT_EQ(Spelled(table, "\xFE"), "*");
+      EXPECT_EQ(Spelled(table, "\xAB\xE1\x82"), "%Be") << "no \" 1/2 \", no \"ss\"";
     }
   }
   std::setlocale(LC_CTYPE, "C");
@@ -164,7 +167,7 @@ TEST(CharsetTest, TheLocaleTheEnvironmentNames) {
     setenv("LC_ALL", c.lc_all, 1);
     setenv("LC_CTYPE", c.lc_ctype, 1);
     setenv("LANG", c.lang, 1);
-    EXPECT_EQ(EnvironmentLocaleGlyphs()[0xE1], c.e1) << c.lc_all << "|" << c.lc_ctype << "|" << c.lang;
+    EXPECT_EQ(Spelled(EnvironmentLocaleGlyphs(), "\xE1"), c.e1) << c.lc_all << "|" << c.lc_ctype << "|" << c.lang;
   }
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) unsetenv(variable);
   std::setlocale(LC_CTYPE, "C");

@@ -148,7 +148,7 @@ TEST_F(RendererTest, NoCellByteEverReachesTheTerminalAsAControl) {
 
   // No glyph of the table holds a C0 or C1 control.
   for (int byte = 0; byte < 256; ++byte) {
-    const std::string& glyph = profile.glyphs[byte];
+    const std::string_view glyph = profile.glyphs[byte];
     ASSERT_FALSE(glyph.empty()) << byte;
     for (unsigned char b : glyph) EXPECT_TRUE(b >= 32 && b != 127) << byte;
     const bool c1 = glyph.size() == 2 && static_cast<unsigned char>(glyph[0]) == 0xC2 &&

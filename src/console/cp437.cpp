@@ -47,53 +47,57 @@ constexpr std::string_view kHighStandIns =
     "=+><||/~o..vn2* ";
 static_assert(kLowStandIns.size() == 32 && kHighStandIns.size() == 128);
 
-}  // namespace
-
-char32_t Cp437Glyph(std::uint8_t byte) { return kGlyphs[byte]; }
-
-std::string Utf8(char32_t code_point) {
-  std::string out;
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-  return out;
-}
-
-char AsciiStandIn(std::uint8_t byte) {
+constexpr char StandIn(std::uint8_t byte) {
   if (byte >= 32 && byte < 127) return static_cast<char>(byte);
   if (byte < 32) return kLowStandIns[byte];
   if (byte == 127) return kHouseStandIn;
   return kHighStandIns[byte - 128];
 }
 
-GlyphTable Utf8GlyphTable() {
-  GlyphTable table;
-  for (int byte = 0; byte < 256; ++byte) table[byte] = Utf8(Cp437Glyph(static_cast<std::uint8_t>(byte)));
-  return table;
-}
-
-GlyphTable Cp437GlyphTable() {
-  GlyphTable table;
-  for (int byte = 0; byte < 256; ++byte) {
-    const auto b = static_cast<std::uint8_t>(byte);
-    const bool control = byte < 32 || byte == 127;
-    table[byte] = std::string(1, control ? AsciiStandIn(b) : byte == kTelnetIac ? ' ' : static_cast<char>(b));
+constexpr Glyph Utf8Glyph(char32_t code_point) {
+  Glyph glyph;
+  if (code_point < 0x80) {
+    glyph.bytes[0] = static_cast<char>(code_point);
+    glyph.size = 1;
+  } else if (code_point < 0x800) {
+    glyph.bytes[0] = static_cast<char>(0xC0 | (code_point >> 6));
+    glyph.bytes[1] = static_cast<char>(0x80 | (code_point & 0x3F));
+    glyph.size = 2;
+  } else {
+    glyph.bytes[0] = static_cast<char>(0xE0 | (code_point >> 12));
+    glyph.bytes[1] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    glyph.bytes[2] = static_cast<char>(0x80 | (code_point & 0x3F));
+    glyph.size = 3;
   }
+  return glyph;
+}
+
+template <typename Spell>
+constexpr GlyphTable MakeTable(Spell spell) {
+  GlyphTable table;
+  for (int byte = 0; byte < 256; ++byte) table[byte] = spell(static_cast<std::uint8_t>(byte));
   return table;
 }
 
-GlyphTable AsciiGlyphTable() {
-  GlyphTable table;
-  for (int byte = 0; byte < 256; ++byte)
-    table[byte] = std::string(1, AsciiStandIn(static_cast<std::uint8_t>(byte)));
-  return table;
-}
+constexpr GlyphTable kUtf8Table = MakeTable([](std::uint8_t byte) { return Utf8Glyph(kGlyphs[byte]); });
+constexpr GlyphTable kCp437Table = MakeTable([](std::uint8_t byte) {
+  const bool control = byte < 32 || byte == 127;
+  return ByteGlyph(control ? StandIn(byte) : byte == kTelnetIac ? ' ' : static_cast<char>(byte));
+});
+constexpr GlyphTable kAsciiTable = MakeTable([](std::uint8_t byte) { return ByteGlyph(StandIn(byte)); });
+
+}  // namespace
+
+char32_t Cp437Glyph(std::uint8_t byte) { return kGlyphs[byte]; }
+
+std::string Utf8(char32_t code_point) { return std::string(Utf8Glyph(code_point)); }
+
+char AsciiStandIn(std::uint8_t byte) { return StandIn(byte); }
+
+const GlyphTable& Utf8GlyphTable() { return kUtf8Table; }
+
+const GlyphTable& Cp437GlyphTable() { return kCp437Table; }
+
+const GlyphTable& AsciiGlyphTable() { return kAsciiTable; }
 
 }  // namespace paxlor

@@ -1,14 +1,35 @@
 #include "console/terminal_renderer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace paxlor {
 
 namespace {
 
+static_assert(sizeof(Cell) == 2, "cells compare as bytes");
+
 constexpr std::uint8_t kBackgroundBits = 0x70;
 // Cells resent in place of a cursor address (which takes 6 to 8 bytes).
 constexpr int kLongestBridge = 4;
+
+bool SameBytes(Cell a, Cell b) { return std::bit_cast<std::uint16_t>(a) == std::bit_cast<std::uint16_t>(b); }
+
+// The first column from `column` on whose cell differs from the one shown,
+// or `columns`; four cells at a time.
+int NextChanged(const Cell* want, const Cell* have, int column, int columns) {
+  constexpr int kCellsAtOnce = sizeof(std::uint64_t) / sizeof(Cell);
+  for (; column + kCellsAtOnce <= columns; column += kCellsAtOnce) {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::memcpy(&a, want + column, sizeof a);
+    std::memcpy(&b, have + column, sizeof b);
+    if (a != b) break;
+  }
+  while (column < columns && SameBytes(want[column], have[column])) ++column;
+  return column;
+}
 
 // Two cells look alike when they hold the same glyph in the same colours, or
 // when both are blanks on the same background: a blank shows no foreground.
@@ -80,14 +101,24 @@ void TerminalRenderer::Draw(const Cells& cells) {
   const int rows = std::min(kScreenRows, profile_.rows);
   const int columns = std::min(kScreenColumns, profile_.columns);
   for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      const Cell want = cells[r * kScreenColumns + c];
-      Cell& have = shown_[r * kScreenColumns + c];
-      if (shown_known_ && LookAlike(want, have)) continue;
+    // A row that holds what the terminal shows is passed over whole.
+    if (shown_known_ && std::memcmp(&cells[r * kScreenColumns], &shown_[r * kScreenColumns],
+                                    sizeof(Cell) * static_cast<std::size_t>(columns)) == 0)
+      continue;
+    const Cell* const want_row = &cells[r * kScreenColumns];
+    Cell* const have_row = &shown_[r * kScreenColumns];
+    for (int c = shown_known_ ? NextChanged(want_row, have_row, 0, columns) : 0; c < columns;
+         c = shown_known_ ? NextChanged(want_row, have_row, c + 1, columns) : c + 1) {
+      const Cell want = want_row[c];
+      Cell& have = have_row[c];
+      if (shown_known_ && LookAlike(want, have)) {
+        have = want;  // a blank's foreground does not show: the next frame passes it by
+        continue;
+      }
       if (r != cursor_row_ || c != cursor_column_) {
         if (!Bridge(cells, r, c)) pending_.bytes() += profile_.move(r, c);
       }
-      SetPen(want.attribute);
+      if (want.attribute != pen_) SetPen(want.attribute);
       pending_.bytes() += profile_.glyphs[want.glyph];
       have = want;
       cursor_row_ = r;

@@ -52,7 +52,7 @@ class TerminalRenderer final : public ConsoleSink {
   const TerminalProfile& profile_;
   ByteOutput& output_;
   Batch pending_;
-  Cells shown_{};
+  Cells shown_ = kBlankCells;
   bool shown_known_ = false;
   bool started_ = false;
   bool clear_pending_ = false;

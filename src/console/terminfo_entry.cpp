@@ -153,8 +153,16 @@ class Expansion {
   char Next() { return at_ < text_.size() ? text_[at_++] : '\0'; }
 
   void Operation() {
-    if (Format()) return;
-    const char op = Next();
+    const char op = text_[at_];
+    if (op == 'd') {  // the usual format, without flags
+      ++at_;
+      AppendDecimal(Pop());
+      return;
+    }
+    const bool may_format = op == ':' || op == '#' || op == ' ' || op == '.' || (op >= '0' && op <= '9') ||
+                            op == 'o' || op == 'x' || op == 'X' || op == 's';
+    if (may_format && Format()) return;
+    ++at_;
     switch (op) {
       case '%':
         out_ += '%';
@@ -313,14 +321,21 @@ class Expansion {
     const int value = Pop();
     if (conversion == 's') return true;  // parameters here are numbers, not strings
     spec += conversion;
-    if (spec == "%d" && value >= 0) {
-      out_ += std::to_string(value);
-      return true;
-    }
     std::array<char, 2 * kLongestWidth + 16> buffer{};
     const int length = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), value);
     if (length > 0) out_.append(buffer.data(), std::min<std::size_t>(length, buffer.size() - 1));
     return true;
+  }
+
+  void AppendDecimal(int value) {
+    char digits[12];
+    char* at = digits + sizeof digits;
+    auto magnitude = static_cast<std::uint32_t>(value);
+    if (value < 0) magnitude = 0U - magnitude;
+    do *--at = static_cast<char>('0' + magnitude % 10);
+    while ((magnitude /= 10) != 0);
+    if (value < 0) *--at = '-';
+    out_.append(at, static_cast<std::size_t>(digits + sizeof digits - at));
   }
 
   std::string_view text_;

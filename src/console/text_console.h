@@ -26,6 +26,14 @@ struct Cell {
 
 using Cells = std::array<Cell, std::size_t{kScreenRows} * kScreenColumns>;
 
+// A blank screen in the PC's default colours, made when the program is
+// compiled: a grid starts as a copy of it.
+inline constexpr Cells kBlankCells = [] {
+  Cells cells;
+  cells.fill(Cell{});
+  return cells;
+}();
+
 inline constexpr int CellIndex(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
 
 // Where the console's changes go.  The console calls these only at its own
@@ -95,7 +103,7 @@ class TextConsole {
 
   ConsoleSink& sink_;
   const bool stream_mode_;
-  Cells cells_{};
+  Cells cells_ = kBlankCells;
   int row_ = 1;
   int column_ = 1;
   int background_ = 0;

@@ -56,8 +56,7 @@ std::optional<GlyphTable> BuiltInGlyphs(std::string_view name) {
   GlyphTable table;
   for (int byte = 0; byte < 256; ++byte) {
     const std::uint8_t spelled = bytes[byte];
-    table[byte] = std::string(
-        1, spelled != 0 ? static_cast<char>(spelled) : AsciiStandIn(static_cast<std::uint8_t>(byte)));
+    table[byte] = spelled != 0 ? ByteGlyph(static_cast<char>(spelled)) : AsciiGlyphTable()[byte];
   }
   return table;
 }
