@@ -24,6 +24,11 @@ constexpr int kPendingWrap = kScreenColumns + 1;
 
 bool IsTabStop(int column) { return (column - 1) % 8 == 0; }
 
+// A byte that sets the stream column otherwise than one on.
+bool MovesStreamColumn(std::uint8_t byte) {
+  return byte == kTab || byte == kLineFeed || byte == kHome || byte == kFormFeed || byte == kCarriageReturn;
+}
+
 }  // namespace
 
 TextConsole::TextConsole(ConsoleSink& sink) : sink_(sink), stream_mode_(sink.Streams()) {}
@@ -50,7 +55,23 @@ void TextConsole::MoveCursor(int row, int column) {
 void TextConsole::WriteText(std::string_view text) {
   if (text.empty()) return;
   FitText(text.size());
-  for (char byte : text) Put(static_cast<std::uint8_t>(byte));
+  if (!stream_mode_) {
+    for (char byte : text) PutOnScreen(static_cast<std::uint8_t>(byte));
+    return;
+  }
+  // The stream takes each run of bytes that move its column by one at once.
+  while (!text.empty()) {
+    std::size_t run = 0;
+    while (run < text.size() && !MovesStreamColumn(static_cast<std::uint8_t>(text[run]))) ++run;
+    if (run == 0) {
+      PutInStream(static_cast<std::uint8_t>(text[0]));
+      text.remove_prefix(1);
+      continue;
+    }
+    sink_.Stream(text.substr(0, run), stream_column_);
+    stream_column_ += static_cast<int>(run);
+    text.remove_prefix(run);
+  }
 }
 
 void TextConsole::WriteLine(std::string_view text) {

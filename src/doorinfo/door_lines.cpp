@@ -8,51 +8,60 @@
 namespace paxlor {
 
 namespace {
-constexpr int kNul = 0;
-constexpr int kLineFeed = 10;
-constexpr int kCarriageReturn = 13;
-constexpr int kEndOfFileMark = 26;
+constexpr char kNul = 0;
+constexpr char kLineFeed = 10;
+constexpr char kCarriageReturn = 13;
+constexpr char kEndOfFileMark = 26;
+
+// A byte that ends the line or the file, or is dropped from the line.
+bool EndsOrDrops(char byte) {
+  return byte == kLineFeed || byte == kCarriageReturn || byte == kEndOfFileMark || byte == kNul;
+}
 }  // namespace
 
 std::string ReadTextLine(FileTable& files, int number, LineEnds* ends) {
   LineEnds ignored;
   LineEnds& counted = ends != nullptr ? *ends : ignored;
-  auto next = [&] {
-    int byte = files.ReadByte(number);
-    if (byte == kEndOfFileMark) {
-      files.EndInput(number);
-      byte = -1;
-    }
-    return byte;
-  };
-  int byte = next();
-  if (byte < 0) Raise(62, Step::kPastEnd);
   std::string line;
   // Every byte of the line counts against the limit, a dropped NUL too: a
   // file of nothing but NUL bytes ends in error 5, not in an endless read.
   std::size_t taken = 0;
-  for (;; byte = next()) {
-    if (byte < 0) {
+  for (bool first = true;; first = false) {
+    const std::string_view ahead = files.Ahead(number);
+    std::size_t plain = 0;
+    while (plain < ahead.size() && !EndsOrDrops(ahead[plain])) ++plain;
+    if (plain > 0) {
+      if (taken + plain > kMaxLineLength) Raise(5, Step::kLineTooLong);
+      try {
+        line.append(ahead.substr(0, plain));
+      } catch (const std::bad_alloc&) {
+        Raise(14, Step::kLineMemory);
+      }
+      taken += plain;
+      files.Take(number, plain);
+      continue;
+    }
+    // The end of the file, or its end mark.
+    if (ahead.empty() || ahead[0] == kEndOfFileMark) {
+      files.EndInput(number);
+      if (first) Raise(62, Step::kPastEnd);
       ++counted.none;
       break;
     }
+    const char byte = ahead[0];
+    files.Take(number, 1);
     if (byte == kLineFeed) {
       ++counted.lf;
       break;
     }
     if (byte == kCarriageReturn) {
-      const bool pair = files.PeekByte(number) == kLineFeed;
-      if (pair) files.ReadByte(number);
+      const std::string_view after = files.Ahead(number);
+      const bool pair = !after.empty() && after[0] == kLineFeed;
+      if (pair) files.Take(number, 1);
       ++(pair ? counted.crlf : counted.cr);
       break;
     }
-    if (++taken > kMaxLineLength) Raise(5, Step::kLineTooLong);
-    if (byte == kNul) continue;
-    try {
-      line.push_back(static_cast<char>(byte));
-    } catch (const std::bad_alloc&) {
-      Raise(14, Step::kLineMemory);
-    }
+    if (++taken > kMaxLineLength) Raise(5, Step::kLineTooLong);  // a NUL, dropped
   }
   return line;
 }

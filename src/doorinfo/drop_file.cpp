@@ -313,8 +313,8 @@ DropFileReading ReadOpenDropFile(DropFormat format, FileTable& files, DoorLines&
 TailTarget ReadTail(std::string_view command_text) {
   const std::string_view last = LastComponent(command_text);
   if (!last.empty() && FormatOfName(last)) return {true, std::string(command_text)};
-  if (const std::optional<std::string> found = FindPath(command_text)) {
-    switch (KindOf(*found)) {
+  if (const std::optional<FoundPath> found = FindPathAndKind(command_text)) {
+    switch (found->kind) {
       case PathKind::kRegular:
         // "door.sys/" takes a file for a directory, as a home path whose
         // directory is missing does.
@@ -323,7 +323,7 @@ TailTarget ReadTail(std::string_view command_text) {
         // here, so it is never opened.
         Raise(64, Step::kDropFileName);
       case PathKind::kDirectory:
-        return {false, *found};
+        return {false, found->path};
       default:
         break;
     }

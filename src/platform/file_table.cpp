@@ -79,8 +79,14 @@ std::string DirectoryOf(const std::string& path) {
 // running the program, root, and the owner of the directory that holds the
 // name (who could replace the name anyway).  This is the kernel's rule for
 // links in sticky directories, kept in every directory.
+// The user the run acts as, which no run changes.
+uid_t EffectiveUser() {
+  static const uid_t user = geteuid();
+  return user;
+}
+
 bool Trusted(uid_t owner, const std::string& path) {
-  if (owner == geteuid() || owner == 0) return true;
+  if (owner == EffectiveUser() || owner == 0) return true;
   struct stat directory {};
   return stat(DirectoryOf(path).c_str(), &directory) == 0 && directory.st_uid == owner;
 }
@@ -92,7 +98,7 @@ bool SharedDirectory(const std::string& path) {
   struct stat directory {};
   if (stat(DirectoryOf(path).c_str(), &directory) != 0) return true;
   return (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
-         (directory.st_uid != geteuid() && directory.st_uid != 0);
+         (directory.st_uid != EffectiveUser() && directory.st_uid != 0);
 }
 
 std::string TypeName(mode_t mode) {
@@ -227,7 +233,7 @@ Opened OpenSafely(const std::string& path, OpenPurpose purpose, Step step, DryOp
     if (fstat(file.get(), &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)
       Refuse(step, current, "the name was replaced while it was opened");
     // Once the file is known to be fit, it blocks as usual again.
-    fcntl(file.get(), F_SETFL, fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    fcntl(file.get(), F_SETFL, append_only ? O_APPEND : 0);
     return {std::move(file), append_only};
   }
   errno = ELOOP;
@@ -392,21 +398,17 @@ void FileTable::Fill(Entry& entry) {
   }
 }
 
-int FileTable::PeekByte(int number) {
+std::string_view FileTable::Ahead(int number) {
   Entry& entry = Get(number);
-  if (entry.ended) return -1;
+  if (entry.ended) return {};
   if (entry.next >= entry.buffer.size()) {
     Fill(entry);
-    if (entry.ended) return -1;
+    if (entry.ended) return {};
   }
-  return static_cast<std::uint8_t>(entry.buffer[entry.next]);
+  return std::string_view(entry.buffer.data() + entry.next, entry.buffer.size() - entry.next);
 }
 
-int FileTable::ReadByte(int number) {
-  const int byte = PeekByte(number);
-  if (byte >= 0) ++Get(number).next;
-  return byte;
-}
+void FileTable::Take(int number, std::size_t count) { Get(number).next += count; }
 
 void FileTable::EndInput(int number) { Get(number).ended = true; }
 

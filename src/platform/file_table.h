@@ -73,10 +73,11 @@ class FileTable {
   // found by nothing but a write), else tells what it would meet.
   ProbeResult Probe(const std::string& path, OpenPurpose purpose, const FileSteps& steps) const;
 
-  // The next byte, or -1 at the end of the file.
-  int ReadByte(int number);
-  // The next byte without taking it, or -1 at the end.
-  int PeekByte(int number);
+  // The bytes read ahead and not yet taken, reading more when none are
+  // left; empty at the end of the file.
+  std::string_view Ahead(int number);
+  // Takes `count` of the bytes Ahead gave.
+  void Take(int number, std::size_t count);
   // From now on the file reads as ended.
   void EndInput(int number);
 

@@ -75,17 +75,37 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-// A directory of the path: the name as typed, else in upper case, else the
-// first match of a listing.  A directory that cannot be listed, and holds
-// neither, has no such entry that can be found.
-std::string ResolveDirectory(const std::string& directory, std::string_view name) {
+// The entry of `directory` that stands for `name`: the name as typed, else
+// in upper case, else the first match of a listing; nothing when none
+// exists.  A directory that cannot be listed, and holds neither, has no
+// such entry that can be found.
+std::optional<std::string> FindEntry(const std::string& directory, std::string_view name) {
   std::string typed(name);
   if (name == "." || name == ".." || Exists(Within(directory, typed))) return typed;
   std::string upper = AsciiUppercased(name);
   if (upper != typed && Exists(Within(directory, upper))) return upper;
   const std::optional<std::vector<std::string>> found = Spellings(directory, name);
   if (!found) Raise(DirectoryErrorNumber(EACCES), Step::kListDirectory);
-  return found->empty() ? typed : found->front();
+  if (found->empty()) return std::nullopt;
+  return std::move(found->front());
+}
+
+std::string ResolveDirectory(const std::string& directory, std::string_view name) {
+  return FindEntry(directory, name).value_or(std::string(name));
+}
+
+// The parts of the path joined by '/', as a lookup that finds every part
+// as typed would give it.
+std::string AsTyped(std::string_view path, const std::vector<std::string_view>& parts) {
+  std::string typed = !path.empty() && IsSeparator(path[0]) ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) typed.append(i > 0 ? "/" : "").append(parts[i]);
+  return typed;
+}
+
+PathKind KindOfStat(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return PathKind::kRegular;
+  if (S_ISDIR(st.st_mode)) return PathKind::kDirectory;
+  return PathKind::kOther;
 }
 
 bool Newer(const struct stat& a, const struct stat& b) {
@@ -96,9 +116,9 @@ bool Newer(const struct stat& a, const struct stat& b) {
 // The file itself: the most recently modified spelling, the one typed on a
 // tie, then the first in byte order.  Where the directory cannot be listed,
 // the name as typed, else in upper case.
-std::string ResolveNewest(const std::string& directory, std::string_view name) {
+std::string ResolveNewest(const std::string& directory, std::string_view name,
+                          std::optional<struct stat> best_stat) {
   std::string best(name);
-  std::optional<struct stat> best_stat = StatOf(Within(directory, best));
   const std::optional<std::vector<std::string>> spellings = Spellings(directory, name);
   if (!spellings) {
     std::string upper = AsciiUppercased(name);
@@ -169,12 +189,13 @@ std::string ResolveExisting(std::string_view path) {
   const std::vector<std::string_view> parts = Components(path);
   if (parts.empty()) Raise(53, Step::kResolvePath);
   // A path whose directories all exist as written resolves to itself, part
-  // by part: one stat tells.
+  // by part: one stat tells, of the file as typed where it is there.
   std::string as_written = directory;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) as_written.append(parts[i]).append("/");
+  std::optional<struct stat> typed = StatOf(Within(as_written, parts.back()));
   struct stat written {};
-  if (parts.size() > 1 && stat(as_written.c_str(), &written) == 0 && S_ISDIR(written.st_mode))
-    return as_written + ResolveNewest(as_written, parts.back());
+  if (typed || (parts.size() > 1 && stat(as_written.c_str(), &written) == 0 && S_ISDIR(written.st_mode)))
+    return as_written + ResolveNewest(as_written, parts.back(), typed);
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     directory += ResolveDirectory(directory, parts[i]);
     struct stat st {};
@@ -182,24 +203,35 @@ std::string ResolveExisting(std::string_view path) {
     if (!S_ISDIR(st.st_mode)) Raise(76, Step::kResolvePath);
     directory += '/';
   }
-  return directory + ResolveNewest(directory, parts.back());
+  return directory + ResolveNewest(directory, parts.back(), StatOf(Within(directory, parts.back())));
 }
 
-std::optional<std::string> FindPath(std::string_view path) {
-  const bool absolute = !path.empty() && IsSeparator(path[0]);
-  std::string found = absolute ? "/" : "";
+std::optional<FoundPath> FindPathAndKind(std::string_view path) {
   const std::vector<std::string_view> parts = Components(path);
   if (parts.empty()) return std::nullopt;
+  // Where the path is there as typed, every part of it is.
+  std::string found = AsTyped(path, parts);
+  struct stat st {};
+  if (stat(found.c_str(), &st) == 0) return FoundPath{std::move(found), KindOfStat(st)};
+  found = !path.empty() && IsSeparator(path[0]) ? "/" : "";
   try {
     for (std::size_t i = 0; i < parts.size(); ++i) {
       if (i > 0) found += '/';
-      found += ResolveDirectory(found, parts[i]);
-      if (!Exists(found)) return std::nullopt;
+      std::optional<std::string> entry = FindEntry(found, parts[i]);
+      if (!entry) return std::nullopt;
+      found += *entry;
     }
   } catch (const NumberedError&) {
     return std::nullopt;  // a listing failed: the caller's own lookup tells why
   }
-  return found;
+  const PathKind kind = KindOf(found);
+  return FoundPath{std::move(found), kind};
+}
+
+std::optional<std::string> FindPath(std::string_view path) {
+  std::optional<FoundPath> found = FindPathAndKind(path);
+  if (!found) return std::nullopt;
+  return std::move(found->path);
 }
 
 std::pair<std::string, std::string> ExistingPart(std::string_view path) {
@@ -238,10 +270,7 @@ std::optional<std::vector<std::string>> SpellingsOf(const std::string& path) {
 
 PathKind KindOf(const std::string& path) {
   const std::optional<struct stat> st = StatOf(path);
-  if (!st) return PathKind::kMissing;
-  if (S_ISREG(st->st_mode)) return PathKind::kRegular;
-  if (S_ISDIR(st->st_mode)) return PathKind::kDirectory;
-  return PathKind::kOther;
+  return st ? KindOfStat(*st) : PathKind::kMissing;
 }
 
 std::string_view LastComponent(std::string_view path) {

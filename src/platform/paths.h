@@ -32,6 +32,13 @@ enum class PathKind { kMissing, kRegular, kDirectory, kOther };
 // What stands at `path`, links followed.
 PathKind KindOf(const std::string& path);
 
+// FindPath's path, and what KindOf says of it.
+struct FoundPath {
+  std::string path;
+  PathKind kind = PathKind::kMissing;
+};
+std::optional<FoundPath> FindPathAndKind(std::string_view path);
+
 // The last part of a path, or nothing when the path ends in a separator.
 std::string_view LastComponent(std::string_view path);
 

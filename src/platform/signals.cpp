@@ -192,7 +192,8 @@ bool OwnsTerminal(int fd) {
   return InForeground(fd);
 }
 
-void InstallRunSignals(const termios* saved, const termios* claimed, std::string_view restore) {
+void InstallRunSignals(const termios* saved, const termios* claimed, std::string_view restore,
+                       bool output_is_terminal) {
   g_have_mode = saved != nullptr && claimed != nullptr;
   if (g_have_mode) {
     g_saved = *saved;
@@ -213,6 +214,10 @@ void InstallRunSignals(const termios* saved, const termios* claimed, std::string
   // because its terminal belongs to another job.
   signal(SIGTTOU, SIG_IGN);
   signal(SIGTTIN, SIG_IGN);
+
+  // With no terminal to give back, a handler would only end the run as the
+  // default action ends it.
+  if (!g_have_mode && g_restore_length == 0 && !output_is_terminal) return;
 
   // What the parent ignored stays ignored: a door started under nohup, or
   // with a trap '' HUP, runs to its end.  A shell without job control

@@ -30,8 +30,12 @@ TerminalStanding StandingOf(int fd);
 // `saved` is the input terminal's mode to give back and `claimed` the mode
 // a claimed keyboard runs in (both nullptr when stdin is no terminal of
 // this run's); `restore` the bytes that show the cursor and reset the
-// colours.
-void InstallRunSignals(const termios* saved, const termios* claimed, std::string_view restore);
+// colours; `output_is_terminal` whether standard output is a terminal.
+// With neither a keyboard to give back nor a terminal on standard output
+// only the signals ignored on purpose are set: the others' defaults end
+// the run as a handler would.
+void InstallRunSignals(const termios* saved, const termios* claimed, std::string_view restore,
+                       bool output_is_terminal);
 
 // Whether the keyboard holds the terminal in the claimed mode.  A stop
 // drops the claim; a continue in the foreground takes it again.

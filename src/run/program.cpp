@@ -59,7 +59,7 @@ int ConversionRun(std::span<const char* const> arguments) {
 
   TerminalKeyboard keyboard;
   InstallRunSignals(keyboard.saved(), keyboard.claimed_mode(),
-                    profile ? profile->reset + profile->show_cursor : std::string());
+                    profile ? profile->reset + profile->show_cursor : std::string(), stdout_is_terminal);
   keyboard.Claim();
 
   SystemClock clock;
