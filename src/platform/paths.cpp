@@ -170,17 +170,19 @@ void CheckFileName(std::string_view path) {
         "the path is " + std::to_string(path.size()) + " bytes long, more than " + std::to_string(kMaxPath));
   for (std::size_t i = 0; i < path.size(); ++i) {
     const auto byte = static_cast<unsigned char>(path[i]);
-    const std::string at = " at byte " + std::to_string(i + 1);
+    const auto at = [i] { return " at byte " + std::to_string(i + 1); };
     if (byte < 32 || byte == 127)
-      Raise(64, Step::kNameCheck, "a control byte (" + std::to_string(byte) + ")" + at);
+      Raise(64, Step::kNameCheck, "a control byte (" + std::to_string(byte) + ")" + at());
     if (byte == '*' || byte == '?')
-      Raise(64, Step::kNameCheck, std::string("a wildcard '") + path[i] + "'" + at);
+      Raise(64, Step::kNameCheck, std::string("a wildcard '") + path[i] + "'" + at());
   }
-  for (std::string_view part : Components(path))
-    if (part.size() > kMaxComponent)
-      Raise(
-          64, Step::kNameCheck,
-          "a part of " + std::to_string(part.size()) + " bytes, more than " + std::to_string(kMaxComponent));
+  for (std::size_t start = 0, i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !IsSeparator(path[i])) continue;
+    if (i - start > kMaxComponent)
+      Raise(64, Step::kNameCheck,
+            "a part of " + std::to_string(i - start) + " bytes, more than " + std::to_string(kMaxComponent));
+    start = i + 1;
+  }
 }
 
 std::string ResolveExisting(std::string_view path) {
@@ -274,9 +276,9 @@ PathKind KindOf(const std::string& path) {
 }
 
 std::string_view LastComponent(std::string_view path) {
-  const std::vector<std::string_view> parts = Components(path);
-  if (parts.empty() || IsSeparator(path.back())) return {};
-  return parts.back();
+  std::size_t start = path.size();
+  while (start > 0 && !IsSeparator(path[start - 1])) --start;
+  return path.substr(start);
 }
 
 std::string NameInCurrentDirectory(std::string_view name) {
