@@ -1,6 +1,7 @@
 #include "platform/paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "errors/numbered_error.h"
 #include "platform/ascii_case.h"
+#include "platform/unique_fd.h"
 
 namespace paxlor {
 
@@ -42,19 +44,23 @@ std::string Within(const std::string& directory, std::string_view name) {
 // other listing that fails is an error, never "not there".
 template <typename Keep>
 std::optional<std::vector<std::string>> Listing(const std::string& directory, Keep keep) {
-  DIR* entries = opendir(directory.empty() ? "." : directory.c_str());
-  if (entries == nullptr && (errno == EACCES || errno == EPERM)) return std::nullopt;
-  if (entries == nullptr) Raise(DirectoryErrorNumber(errno), Step::kListDirectory);
+  const UniqueFd entries(
+      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+  if (!entries && (errno == EACCES || errno == EPERM)) return std::nullopt;
+  if (!entries) Raise(DirectoryErrorNumber(errno), Step::kListDirectory);
   std::vector<std::string> found;
+  alignas(dirent64) char buffer[16384];
   for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(entries);
-    if (entry == nullptr) break;
-    if (keep(std::string_view(entry->d_name))) found.emplace_back(entry->d_name);
+    const ssize_t got = getdents64(entries.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Raise(DirectoryErrorNumber(errno), Step::kListDirectory);
+    if (got == 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      if (keep(std::string_view(entry->d_name))) found.emplace_back(entry->d_name);
+      at += entry->d_reclen;
+    }
   }
-  const int error = errno;
-  closedir(entries);
-  if (error != 0) Raise(DirectoryErrorNumber(error), Step::kListDirectory);
   std::sort(found.begin(), found.end());
   return found;
 }
@@ -293,8 +299,9 @@ std::vector<std::string> OtherSpellingsInCurrentDirectory(std::string_view name)
   std::optional<std::vector<std::string>> found = Spellings("", name);
   if (!found) return others;  // spellings that cannot be seen are left alone
   for (std::string& spelling : *found) {
+    if (spelling == name) continue;
     const std::optional<struct stat> st = StatOf(spelling);
-    if (spelling != name && st && S_ISREG(st->st_mode)) others.push_back(std::move(spelling));
+    if (st && S_ISREG(st->st_mode)) others.push_back(std::move(spelling));
   }
   return others;
 }

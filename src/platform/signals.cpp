@@ -58,11 +58,6 @@ constexpr std::array kFaults{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, 
 constexpr std::array<int, 0> kFaults{};
 #endif
 
-bool IgnoredAtStart(int signal_number) {
-  struct sigaction before {};
-  return sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN;
-}
-
 bool InForeground(int fd) {
   const pid_t foreground = tcgetpgrp(fd);
   return foreground >= 0 && foreground == getpgrp();
@@ -202,7 +197,6 @@ void InstallRunSignals(const termios* saved, const termios* claimed, std::string
   g_restore_length = std::min(restore.size(), sizeof g_restore);
   std::memcpy(g_restore, restore.data(), g_restore_length);
   if (g_restore_length > 0) StandingOf(STDOUT_FILENO);  // what a handler may give back
-  MakeDeadlineTimer();
 
   signal(SIGINT, SIG_IGN);
   signal(SIGQUIT, SIG_IGN);
@@ -218,21 +212,35 @@ void InstallRunSignals(const termios* saved, const termios* claimed, std::string
   // With no terminal to give back, a handler would only end the run as the
   // default action ends it.
   if (!g_have_mode && g_restore_length == 0 && !output_is_terminal) return;
+  MakeDeadlineTimer();  // before a handler may want it; else the first write makes it
 
   // What the parent ignored stays ignored: a door started under nohup, or
   // with a trap '' HUP, runs to its end.  A shell without job control
-  // starts its jobs with stops ignored; they stay ignored too.
+  // starts its jobs with stops ignored; they stay ignored too.  Each
+  // handler is set while every signal is held, and one that was ignored is
+  // ignored again before any is let through: a signal sent in between
+  // waits, and is then dropped as ignored.  One call a signal, not two.
+  sigset_t all{};
+  sigset_t before{};
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
   struct sigaction action {};
   action.sa_handler = GiveBackAndEnd;
   sigemptyset(&action.sa_mask);
-  auto take = [&action](int signal_number) {
-    if (!IgnoredAtStart(signal_number)) sigaction(signal_number, &action, nullptr);
+  const auto take = [](int signal_number, const struct sigaction& handler) {
+    struct sigaction previous {};
+    if (sigaction(signal_number, &handler, &previous) == 0 && previous.sa_handler == SIG_IGN)
+      sigaction(signal_number, &previous, nullptr);
   };
-  for (int signal_number : kEnding) take(signal_number);
-  for (int signal_number : kFaults) take(signal_number);
+  for (int signal_number : kEnding) take(signal_number, action);
+  for (int signal_number : kFaults) take(signal_number, action);
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
-    if (signal_number != DeadlineSignal()) take(signal_number);
-  if (!IgnoredAtStart(SIGTSTP)) CatchStops();
+    if (signal_number != DeadlineSignal()) take(signal_number, action);
+  struct sigaction stops {};
+  stops.sa_handler = StopAndContinue;
+  sigemptyset(&stops.sa_mask);
+  take(SIGTSTP, stops);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void NoteKeyboardClaimed(bool claimed) { g_keyboard_claimed = claimed ? 1 : 0; }

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,7 +40,7 @@ void DescriptorOutput::Write(std::string_view bytes) {
   }
   const auto start = std::chrono::steady_clock::now();
   // Without a timer only a non-blocking descriptor's waits are bounded.
-  const bool armed = ArmDeadline(wait_left_);
+  const bool armed = !never_waits_ && ArmDeadline(wait_left_);
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
@@ -98,14 +99,25 @@ GlyphTable TerminalGlyphs(const TerminfoEntry* entry, ConsoleFacts& facts) {
   return EnvironmentLocaleGlyphs(&facts.charset);
 }
 
+// The null, zero and full devices, which take every write at once.
+bool IsMemoryDevice(const struct stat& st) {
+  constexpr unsigned kMemoryMajor = 1;
+  const unsigned minor_number = minor(st.st_rdev);
+  return S_ISCHR(st.st_mode) && major(st.st_rdev) == kMemoryMajor &&
+         (minor_number == 3 || minor_number == 5 || minor_number == 7);
+}
+
 // What standard output is when it is no terminal.
-OutputKind KindOfStream() {
+void KindOfStream(ConsoleFacts& facts) {
   struct stat st {};
-  if (fstat(STDOUT_FILENO, &st) != 0) return OutputKind::kOther;
-  if (S_ISREG(st.st_mode)) return OutputKind::kFile;
-  if (S_ISFIFO(st.st_mode)) return OutputKind::kPipe;
-  if (S_ISSOCK(st.st_mode)) return OutputKind::kSocket;
-  return OutputKind::kOther;
+  if (fstat(STDOUT_FILENO, &st) != 0) return;
+  facts.never_waits = S_ISREG(st.st_mode) || IsMemoryDevice(st);
+  if (S_ISREG(st.st_mode))
+    facts.kind = OutputKind::kFile;
+  else if (S_ISFIFO(st.st_mode))
+    facts.kind = OutputKind::kPipe;
+  else if (S_ISSOCK(st.st_mode))
+    facts.kind = OutputKind::kSocket;
 }
 
 // NO_COLOR (no-color.org): the same screen without any colour, bold or
@@ -182,7 +194,10 @@ std::optional<TerminalProfile> TerminfoProfile(const TerminfoEntry& entry) {
 ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
   ConsoleOutput output;
   ConsoleFacts& facts = output.facts;
-  facts.kind = stdout_is_terminal ? OutputKind::kTerminal : KindOfStream();
+  if (stdout_is_terminal)
+    facts.kind = OutputKind::kTerminal;
+  else
+    KindOfStream(facts);
   if (const char* term = std::getenv("TERM")) {
     facts.term_set = true;
     facts.term = term;

@@ -28,6 +28,9 @@ class DescriptorOutput final : public ByteOutput {
   static constexpr std::chrono::milliseconds kWriteWaitBudget{30'000};
   explicit DescriptorOutput(int fd);
   void Write(std::string_view bytes) override;
+  // The descriptor is one whose writes never wait (a regular file, the
+  // null device): no time limit is set on them.
+  void NeverWaits() { never_waits_ = true; }
   // Some byte was not written.
   bool lost() const { return lost_; }
 
@@ -35,6 +38,7 @@ class DescriptorOutput final : public ByteOutput {
   int fd_;
   std::chrono::milliseconds wait_left_;
   bool lost_ = false;
+  bool never_waits_ = false;
 };
 
 // The rows and columns of the terminal on standard output, when it tells.
@@ -55,6 +59,7 @@ enum class CharsetRule {
 // Everything the choice found, for a report of it.
 struct ConsoleFacts {
   OutputKind kind = OutputKind::kOther;
+  bool never_waits = false;  // a regular file or a memory device (/dev/null): writes never wait
   std::string term;  // TERM; empty when unset
   bool term_set = false;
   terminfo::Source terminfo = terminfo::Source::kNone;  // where its terminfo entry was found

@@ -46,6 +46,7 @@ int ConversionRun(std::span<const char* const> arguments) {
   DescriptorOutput standard_output(STDOUT_FILENO);
   const bool stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
   const ConsoleOutput output = ChooseConsoleOutput(stdout_is_terminal);
+  if (output.facts.never_waits) standard_output.NeverWaits();
   const std::optional<TerminalProfile>& profile = output.screen;
   std::optional<TerminalRenderer> renderer;
   std::optional<StreamSink> stream;
