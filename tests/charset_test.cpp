@@ -167,7 +167,8 @@ TEST(CharsetTest, TheLocaleTheEnvironmentNames) {
     setenv("LC_ALL", c.lc_all, 1);
     setenv("LC_CTYPE", c.lc_ctype, 1);
     setenv("LANG", c.lang, 1);
-    EXPECT_EQ(Spelled(EnvironmentLocaleGlyphs(), "\xE1"), c.e1) << c.lc_all << "|" << c.lc_ctype << "|" << c.lang;
+    EXPECT_EQ(Spelled(EnvironmentLocaleGlyphs(), "\xE1"), c.e1)
+        << c.lc_all << "|" << c.lc_ctype << "|" << c.lang;
   }
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) unsetenv(variable);
   std::setlocale(LC_CTYPE, "C");

@@ -56,7 +56,9 @@ TEST(ReadTextLineTest, LineEndsAndSpecialBytes) {
       // The file is read 4096 bytes at a time.
       {"CR LF split between two reads", std::string(4095, 'a') + "\r\nb", {std::string(4095, 'a'), "b"}},
       {"byte 26 first in a read", std::string(4096, 'a') + "\x1a\r\nb", {std::string(4096, 'a')}},
-      {"NULs across two reads", std::string(4094, 'a') + std::string(4, '\0') + "b", {std::string(4094, 'a') + "b"}},
+      {"NULs across two reads",
+       std::string(4094, 'a') + std::string(4, '\0') + "b",
+       {std::string(4094, 'a') + "b"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

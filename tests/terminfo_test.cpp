@@ -1,6 +1,8 @@
 // The terminfo reader: every entry of this machine's database read as
 // ncurses reads it, the parameter language as tparm runs it, the built-in
 // entries, and entries and capabilities made to do harm.
+#include "platform/terminfo.h"
+
 #include <curses.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,7 +18,6 @@
 #include <vector>
 
 #include "console/terminfo_entry.h"
-#include "platform/terminfo.h"
 
 // term.h names hundreds of capabilities as macros; these two meet ours.
 #undef lines
@@ -34,13 +35,13 @@ struct Capability {
   const char* name;
 };
 constexpr Capability kStrings[] = {
-    {TerminfoString::kBell, "bel"},          {TerminfoString::kClear, "clear"},
-    {TerminfoString::kClearToEnd, "ed"},     {TerminfoString::kCursorMove, "cup"},
-    {TerminfoString::kHome, "home"},         {TerminfoString::kHideCursor, "civis"},
+    {TerminfoString::kBell, "bel"},           {TerminfoString::kClear, "clear"},
+    {TerminfoString::kClearToEnd, "ed"},      {TerminfoString::kCursorMove, "cup"},
+    {TerminfoString::kHome, "home"},          {TerminfoString::kHideCursor, "civis"},
     {TerminfoString::kNormalCursor, "cnorm"}, {TerminfoString::kEnterAltCharset, "smacs"},
-    {TerminfoString::kBlink, "blink"},       {TerminfoString::kBold, "bold"},
+    {TerminfoString::kBlink, "blink"},        {TerminfoString::kBold, "bold"},
     {TerminfoString::kAttributesOff, "sgr0"}, {TerminfoString::kAltCharsetMap, "acsc"},
-    {TerminfoString::kForeground, "setaf"},  {TerminfoString::kBackground, "setab"},
+    {TerminfoString::kForeground, "setaf"},   {TerminfoString::kBackground, "setab"},
 };
 
 std::set<std::string> DatabaseNames() {
@@ -134,7 +135,8 @@ TEST(TerminfoTest, ParametersAreFilledInAsTparmFillsThem) {
       {"%e%;", 0, 0, ""},
       {"%p9%d%p0%d%gY%gy%d", 1, 2, "000"},  // no parameter 0: nothing pushed
   };
-  for (const Case& c : cases) EXPECT_EQ(ExpandParameters(c.capability, c.first, c.second), c.out) << c.capability;
+  for (const Case& c : cases)
+    EXPECT_EQ(ExpandParameters(c.capability, c.first, c.second), c.out) << c.capability;
 }
 
 TEST(TerminfoTest, ACapabilityMadeToDoHarmIsBounded) {
@@ -143,8 +145,9 @@ TEST(TerminfoTest, ACapabilityMadeToDoHarmIsBounded) {
   for (int i = 0; i < 1000; ++i) deep += "%d";
   std::string wide;
   for (int i = 0; i < 100; ++i) wide += "%p1%99999d%:-99.99x";
-  for (const std::string& capability : {deep, wide, std::string(5000, 'x'), std::string("%{-2147483648}%{-1}%/%d"),
-                                        std::string("%p1%p1%*%p1%*%d")}) {
+  for (const std::string& capability :
+       {deep, wide, std::string(5000, 'x'), std::string("%{-2147483648}%{-1}%/%d"),
+        std::string("%p1%p1%*%p1%*%d")}) {
     const std::string out = ExpandParameters(capability, 0x7FFFFFFF, -1);
     EXPECT_LE(out.size(), 1024U);
   }
@@ -165,9 +168,9 @@ struct Assembled {
       for (int i = 0; i < size; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
     };
     const int number_size = magic == 0432 ? 2 : 4;
-    for (int value : {magic, static_cast<int>(names.size()) + 1, static_cast<int>(flags.size()),
-                      static_cast<int>(numbers.size()), static_cast<int>(offsets.size()),
-                      static_cast<int>(table.size())})
+    for (int value :
+         {magic, static_cast<int>(names.size()) + 1, static_cast<int>(flags.size()),
+          static_cast<int>(numbers.size()), static_cast<int>(offsets.size()), static_cast<int>(table.size())})
       put(value, 2);
     out += names;
     out += '\0';
@@ -248,7 +251,8 @@ TEST(TerminfoTest, TheBuiltInEntriesAreTheDatabases) {
     EXPECT_EQ(built_in->Name(), own);
     const terminfo::Found found = terminfo::Find(own);
     ASSERT_EQ(found.source, terminfo::Source::kDatabase) << "is ncurses-term installed?";
-    for (const Capability& c : kStrings) EXPECT_EQ(built_in->String(c.ours), found.entry->String(c.ours)) << c.name;
+    for (const Capability& c : kStrings)
+      EXPECT_EQ(built_in->String(c.ours), found.entry->String(c.ours)) << c.name;
     EXPECT_EQ(built_in->Number(TerminfoNumber::kColours), found.entry->Number(TerminfoNumber::kColours));
   }
   EXPECT_FALSE(BuiltInTerminfoEntry("xterm"));
@@ -259,7 +263,8 @@ TEST(TerminfoTest, TheBuiltInEntriesAreTheDatabases) {
 TEST(TerminfoTest, TheSearchFollowsTheEnvironment) {
   char pattern[] = "/tmp/paxlor-terminfo-XXXXXX";
   const std::string root = mkdtemp(pattern);
-  const std::string compile = "infocmp pc3 | sed 's/^pc3|/paxlor-own|/' | tic -o '" + root + "/own' - 2>/dev/null";
+  const std::string compile =
+      "infocmp pc3 | sed 's/^pc3|/paxlor-own|/' | tic -o '" + root + "/own' - 2>/dev/null";
   ASSERT_EQ(std::system(compile.c_str()), 0);
   const std::string own = root + "/own/p/paxlor-own";
   struct Case {
@@ -271,11 +276,15 @@ TEST(TerminfoTest, TheSearchFollowsTheEnvironment) {
   const std::vector<Case> cases = {
       {{{"TERMINFO", root + "/own"}}, "paxlor-own", terminfo::Source::kDatabase, own},
       {{{"TERMINFO_DIRS", "/nowhere::" + root + "/own"}}, "paxlor-own", terminfo::Source::kDatabase, own},
-      {{{"HOME", root + "/home"}}, "paxlor-own", terminfo::Source::kDatabase,
+      {{{"HOME", root + "/home"}},
+       "paxlor-own",
+       terminfo::Source::kDatabase,
        root + "/home/.terminfo/p/paxlor-own"},
       {{{"TERMINFO", root + "/own"}}, "ansi-bbs", terminfo::Source::kBuiltIn, ""},
-      {{{"TERMINFO", root + "/own"}, {"PAXLOR_TEST_NO_TERMINFO_DATABASE", "1"}}, "paxlor-own",
-       terminfo::Source::kNone, ""},
+      {{{"TERMINFO", root + "/own"}, {"PAXLOR_TEST_NO_TERMINFO_DATABASE", "1"}},
+       "paxlor-own",
+       terminfo::Source::kNone,
+       ""},
       {{{"PAXLOR_TEST_NO_TERMINFO_DATABASE", "1"}}, "pc3", terminfo::Source::kBuiltIn, ""},
       {{{"TERMINFO", root}}, "../own/p/paxlor-own", terminfo::Source::kNone, ""},
       {{}, "..", terminfo::Source::kNone, ""},

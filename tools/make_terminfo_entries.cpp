@@ -24,8 +24,8 @@ struct Name {
   const char* entry;
 };
 constexpr Name kNames[] = {
-    {"ansi", "ansi"},     {"ansi-bbs", "pc3"}, {"ansi.sys", "ansi.sys"}, {"cons25", "cons25"},
-    {"pc3", "pc3"},       {"pcansi", "pcansi"}, {"syncterm", "pc3"},
+    {"ansi", "ansi"}, {"ansi-bbs", "pc3"},  {"ansi.sys", "ansi.sys"}, {"cons25", "cons25"},
+    {"pc3", "pc3"},   {"pcansi", "pcansi"}, {"syncterm", "pc3"},
 };
 
 constexpr const char* kDirectories[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};

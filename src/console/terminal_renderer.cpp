@@ -101,12 +101,13 @@ void TerminalRenderer::Draw(const Cells& cells) {
   const int rows = std::min(kScreenRows, profile_.rows);
   const int columns = std::min(kScreenColumns, profile_.columns);
   for (int r = 0; r < rows; ++r) {
+    const auto row_start = static_cast<std::size_t>(r) * kScreenColumns;
+    const Cell* const want_row = &cells[row_start];
+    Cell* const have_row = &shown_[row_start];
     // A row that holds what the terminal shows is passed over whole.
-    if (shown_known_ && std::memcmp(&cells[r * kScreenColumns], &shown_[r * kScreenColumns],
-                                    sizeof(Cell) * static_cast<std::size_t>(columns)) == 0)
+    if (shown_known_ &&
+        std::memcmp(want_row, have_row, sizeof(Cell) * static_cast<std::size_t>(columns)) == 0)
       continue;
-    const Cell* const want_row = &cells[r * kScreenColumns];
-    Cell* const have_row = &shown_[r * kScreenColumns];
     for (int c = shown_known_ ? NextChanged(want_row, have_row, 0, columns) : 0; c < columns;
          c = shown_known_ ? NextChanged(want_row, have_row, c + 1, columns) : c + 1) {
       const Cell want = want_row[c];

@@ -10,7 +10,7 @@ namespace paxlor {
 
 namespace {
 
-constexpr int kLegacyMagic = 0432;          // numbers of 16 bits
+constexpr int kLegacyMagic = 0432;           // numbers of 16 bits
 constexpr int kExtendedNumberMagic = 01036;  // numbers of 32 bits
 
 int Short(std::string_view bytes, std::size_t at) {
@@ -245,19 +245,45 @@ class Expansion {
     const std::int64_t y = Pop();
     const std::int64_t x = Pop();
     switch (op) {
-      case '+': Push(x + y); break;
-      case '-': Push(x - y); break;
-      case '*': Push(x * y); break;
-      case '/': Push(y != 0 ? x / y : 0); break;
-      case 'm': Push(y != 0 ? x % y : 0); break;
-      case '&': Push(x & y); break;
-      case '|': Push(x | y); break;
-      case '^': Push(x ^ y); break;
-      case '=': Push(x == y); break;
-      case '<': Push(x < y); break;
-      case '>': Push(x > y); break;
-      case 'A': Push(x != 0 && y != 0); break;
-      case 'O': Push(x != 0 || y != 0); break;
+      case '+':
+        Push(x + y);
+        break;
+      case '-':
+        Push(x - y);
+        break;
+      case '*':
+        Push(x * y);
+        break;
+      case '/':
+        Push(y != 0 ? x / y : 0);
+        break;
+      case 'm':
+        Push(y != 0 ? x % y : 0);
+        break;
+      case '&':
+        Push(x & y);
+        break;
+      case '|':
+        Push(x | y);
+        break;
+      case '^':
+        Push(x ^ y);
+        break;
+      case '=':
+        Push(x == y);
+        break;
+      case '<':
+        Push(x < y);
+        break;
+      case '>':
+        Push(x > y);
+        break;
+      case 'A':
+        Push(x != 0 && y != 0);
+        break;
+      case 'O':
+        Push(x != 0 || y != 0);
+        break;
       default:  // no operation: the operands go back
         Push(x);
         Push(y);
@@ -314,8 +340,7 @@ class Expansion {
     }
     if (at >= text_.size()) return false;
     const char conversion = text_[at];
-    if (conversion != 'd' && conversion != 'o' && conversion != 'x' && conversion != 'X' &&
-        conversion != 's')
+    if (conversion != 'd' && conversion != 'o' && conversion != 'x' && conversion != 'X' && conversion != 's')
       return false;
     at_ = at + 1;
     const int value = Pop();

@@ -17,20 +17,20 @@ namespace paxlor {
 
 // The capabilities the renderer asks for, by their index in the entry.
 enum class TerminfoString : std::uint16_t {
-  kBell = 1,           // bel
-  kClear = 5,          // clear
-  kClearToEnd = 7,     // ed
-  kCursorMove = 10,    // cup
-  kHome = 12,          // home
-  kHideCursor = 13,    // civis
-  kNormalCursor = 16,  // cnorm
+  kBell = 1,              // bel
+  kClear = 5,             // clear
+  kClearToEnd = 7,        // ed
+  kCursorMove = 10,       // cup
+  kHome = 12,             // home
+  kHideCursor = 13,       // civis
+  kNormalCursor = 16,     // cnorm
   kEnterAltCharset = 25,  // smacs
-  kBlink = 26,         // blink
-  kBold = 27,          // bold
-  kAttributesOff = 39,  // sgr0
-  kAltCharsetMap = 146,  // acsc
-  kForeground = 359,   // setaf
-  kBackground = 360,   // setab
+  kBlink = 26,            // blink
+  kBold = 27,             // bold
+  kAttributesOff = 39,    // sgr0
+  kAltCharsetMap = 146,   // acsc
+  kForeground = 359,      // setaf
+  kBackground = 360,      // setab
 };
 enum class TerminfoNumber : std::uint16_t {
   kColours = 13,  // colors

@@ -90,7 +90,7 @@ std::optional<std::string> FindEntry(const std::string& directory, std::string_v
   if (name == "." || name == ".." || Exists(Within(directory, typed))) return typed;
   std::string upper = AsciiUppercased(name);
   if (upper != typed && Exists(Within(directory, upper))) return upper;
-  const std::optional<std::vector<std::string>> found = Spellings(directory, name);
+  std::optional<std::vector<std::string>> found = Spellings(directory, name);
   if (!found) Raise(DirectoryErrorNumber(EACCES), Step::kListDirectory);
   if (found->empty()) return std::nullopt;
   return std::move(found->front());

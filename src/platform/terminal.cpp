@@ -89,7 +89,7 @@ std::optional<GlyphTable> SettingGlyphs(ConsoleFacts& facts) {
 GlyphTable TerminalGlyphs(const TerminfoEntry* entry, ConsoleFacts& facts) {
   facts.pc_terminal = entry != nullptr && ShowsCp437(entry->String(TerminfoString::kAltCharsetMap),
                                                      entry->String(TerminfoString::kEnterAltCharset));
-  if (std::optional<GlyphTable> chosen = SettingGlyphs(facts)) return *std::move(chosen);
+  if (std::optional<GlyphTable> chosen = SettingGlyphs(facts)) return *chosen;
   if (facts.pc_terminal) {
     facts.rule = CharsetRule::kPcTerminal;
     facts.charset = "CP437";
@@ -230,9 +230,9 @@ ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
   if (output.screen) {
     TerminalSize(*output.screen);
     if (facts.no_color) DropColour(*output.screen);
-    output.screen->glyphs = std::move(glyphs);
+    output.screen->glyphs = glyphs;
   } else {
-    output.stream_glyphs = std::move(glyphs);
+    output.stream_glyphs = glyphs;
   }
   return output;
 }

@@ -60,11 +60,11 @@ enum class CharsetRule {
 struct ConsoleFacts {
   OutputKind kind = OutputKind::kOther;
   bool never_waits = false;  // a regular file or a memory device (/dev/null): writes never wait
-  std::string term;  // TERM; empty when unset
+  std::string term;          // TERM; empty when unset
   bool term_set = false;
   terminfo::Source terminfo = terminfo::Source::kNone;  // where its terminfo entry was found
   std::string terminfo_path;                            // the database file
-  bool pc_terminal = false;  // and it shows code page 437 itself
+  bool pc_terminal = false;                             // and it shows code page 437 itself
   CharsetRule rule = CharsetRule::kAsTheyAre;
   std::string charset;               // the name of the character set chosen
   std::string setting;               // PAXLOR_CHARSET, when set and not empty

@@ -39,7 +39,7 @@ std::optional<TerminfoEntry> Read(const std::string& path) {
 bool Usable(const TerminfoEntry& entry) {
   if (entry.Flag(TerminfoFlag::kHardCopy)) return false;
   return !entry.Flag(TerminfoFlag::kGeneric) || (!entry.String(TerminfoString::kCursorMove).empty() &&
-                                                  !entry.String(TerminfoString::kClear).empty());
+                                                 !entry.String(TerminfoString::kClear).empty());
 }
 
 class Search {
