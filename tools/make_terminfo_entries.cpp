@@ -71,17 +71,21 @@ int main() {
                "#include \"console/terminfo_entries.h\"\n\n"
                "namespace paxlor::terminfo_entries {\n\n"
                "namespace {\n\n";
+  // Each byte in three octal digits, which no digit after it can extend.
   for (const auto& [entry, bytes] : entries) {
-    std::cout << "// " << entry << "\nconstexpr char " << Identifier(entry) << "[] = {";
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-      std::cout << (i % 16 == 0 ? "\n    " : " ") << static_cast<int>(static_cast<signed char>(bytes[i]))
-                << ",";
-    std::cout << "\n};\n\n";
+    std::cout << "// " << entry << "\nconstexpr char " << Identifier(entry) << "[] =";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (i % 18 == 0) std::cout << (i > 0 ? "\"" : "") << "\n    \"";
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      std::cout << '\\' << static_cast<char>('0' + (byte >> 6)) << static_cast<char>('0' + ((byte >> 3) & 7))
+                << static_cast<char>('0' + (byte & 7));
+    }
+    std::cout << "\";\n\n";
   }
   std::cout << "}  // namespace\n\nconst Entry kEntries[] = {\n";
   for (const Name& name : kNames)
     std::cout << "    {\"" << name.name << "\", {" << Identifier(name.entry) << ", sizeof "
-              << Identifier(name.entry) << "}},\n";
+              << Identifier(name.entry) << " - 1}},\n";
   std::cout << "};\n\nconst std::size_t kEntryCount = sizeof kEntries / sizeof kEntries[0];\n\n"
                "}  // namespace paxlor::terminfo_entries\n";
   return 0;
