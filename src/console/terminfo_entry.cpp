@@ -145,6 +145,9 @@ class Expansion {
     for (int i = std::min(pops, 9) - 1; i >= 0; --i) Push(parameters_[i]);
   }
 
+  // Numbers wrap as the 32 bits they are held in.
+  static void Increment(int& value) { value = static_cast<int>(static_cast<std::uint32_t>(value) + 1U); }
+
   void Push(std::int64_t value) {
     if (depth_ < kStackDepth) stack_[depth_++] = static_cast<int>(value);
   }
@@ -212,12 +215,12 @@ class Expansion {
       case 'i':
         if (incremented_) break;
         incremented_ = true;
-        ++parameters_[0];
-        ++parameters_[1];
+        Increment(parameters_[0]);
+        Increment(parameters_[1]);
         // The termcap style pushed them already, the first on top.
         if (termcap_ && depth_ >= 2) {
-          ++stack_[depth_ - 1];
-          ++stack_[depth_ - 2];
+          Increment(stack_[depth_ - 1]);
+          Increment(stack_[depth_ - 2]);
         }
         break;
       case '!':
