@@ -133,7 +133,7 @@ TEST(TerminfoTest, ParametersAreFilledInAsTparmFillsThem) {
       {"%?%p1%t", 0, 0, ""},    // unfinished conditionals end the text
       {"%?%p1%tyes", 1, 0, "yes"},
       {"%e%;", 0, 0, ""},
-      {"%p9%d%p0%d%gY%gy%d", 1, 2, "000"},  // no parameter 0: nothing pushed
+      {"%p9%d%p0%d%gY%gy%d", 1, 2, "000"},                 // no parameter 0: nothing pushed
       {"%i%p1%d %p2%d", 0x7FFFFFFF, -1, "-2147483648 0"},  // numbers wrap in 32 bits
   };
   for (const Case& c : cases)
