@@ -12,6 +12,8 @@ of those per-round ratios is printed.  Two modes:
   pty     an 80x25 pseudo-terminal that is the run's controlling terminal,
           drained to its end; the commands are `true` and each paxlor
 
+An empty program linked statically against glibc, as paxlor is, runs
+beside them when a C compiler is there: the floor of glibc's start-up.
 Then the instructions of one run (callgrind: the same count every time) in
 both modes, and for each drop file format given as FILE, against the home
 form.  Several binaries (say, before and after a change) are measured in
@@ -25,6 +27,7 @@ import pty
 import re
 import shutil
 import statistics
+import subprocess
 import struct
 import sys
 import tempfile
@@ -72,6 +75,18 @@ for name, fixture in FORMATS.items():
 # little of what is measured is the harness's own.
 def spawn(argv, actions, setsid=False):
     return os.posix_spawn(argv[0], argv, env, file_actions=actions, setsid=setsid)
+
+
+# The floor: a program that does nothing, linked statically against glibc
+# as paxlor is; what it costs is glibc's start-up and the kernel's.
+floor = None
+if shutil.which("cc"):
+    source = os.path.join(work, "floor.c")
+    with open(source, "w") as f:
+        f.write("int main(void) { return 0; }\n")
+    floor = os.path.join(work, "floor")
+    if subprocess.run(["cc", "-O2", "-static", "-o", floor, source], check=False).returncode != 0:
+        floor = None
 
 
 def stream_run(argv, stdout=os.devnull):
@@ -150,9 +165,14 @@ print(f"{rounds} rounds; median of per-round ratios; {os.cpu_count()} cores")
 stream_commands = [([true],)] + [([b, home],) for b in binaries]
 if mawk:
     stream_commands.append(([mawk, AWK, os.path.join(home, "SFDOORS.DAT")], AWK_OUT))
+if floor:
+    stream_commands.append(([floor],))
 results = measure(stream_commands, stream_run)
-awk_median = results[-1][0] if mawk else None
 print(f"stream  true {results[0][0] * 1e3:7.3f} ms")
+if floor:
+    print(f"stream  floor (an empty static program): {results[-1][0] * 1e3:7.3f} ms  {results[-1][1]:5.2f}x true")
+    results.pop()
+awk_median = results[-1][0] if mawk else None
 for binary, (median, ratio) in zip(binaries, results[1:]):
     line = f"stream  {binary}: {median * 1e3:7.3f} ms  {ratio:5.2f}x true"
     if mawk:
@@ -163,8 +183,12 @@ if mawk:
         if a.read() != p.read():
             print("note: the awk one-liner's DOORFILE.SR differs from the conversion's")
 
-results = measure([([true],)] + [([b, home],) for b in binaries], pty_run)
+pty_commands = [([true],)] + [([b, home],) for b in binaries] + ([([floor],)] if floor else [])
+results = measure(pty_commands, pty_run)
 print(f"pty     true {results[0][0] * 1e3:7.3f} ms")
+if floor:
+    print(f"pty     floor (an empty static program): {results[-1][0] * 1e3:7.3f} ms  {results[-1][1]:5.2f}x true")
+    results.pop()
 for binary, (median, ratio) in zip(binaries, results[1:]):
     print(f"pty     {binary}: {median * 1e3:7.3f} ms  {ratio:5.2f}x true")
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -58,9 +59,23 @@ constexpr std::array kFaults{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, 
 constexpr std::array<int, 0> kFaults{};
 #endif
 
+// The run's process group, which no one can change once it runs; asked
+// once.  Lock-free, so a handler may read it.
+std::atomic<pid_t> g_own_group{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+
+pid_t OwnGroup() {
+  pid_t group = g_own_group.load(std::memory_order_relaxed);
+  if (group == 0) {
+    group = getpgrp();
+    g_own_group.store(group, std::memory_order_relaxed);
+  }
+  return group;
+}
+
 bool InForeground(int fd) {
   const pid_t foreground = tcgetpgrp(fd);
-  return foreground >= 0 && foreground == getpgrp();
+  return foreground >= 0 && foreground == OwnGroup();
 }
 
 // The signal the deadline's timer sends.  A signal of that number from
@@ -170,7 +185,7 @@ sigset_t EndingSignals() {
 TerminalStanding StandingOf(int fd) {
   const pid_t foreground = tcgetpgrp(fd);
   if (foreground >= 0)
-    return foreground == getpgrp() ? TerminalStanding::kForeground : TerminalStanding::kBackground;
+    return foreground == OwnGroup() ? TerminalStanding::kForeground : TerminalStanding::kBackground;
   if (errno != ENOTTY) return errno == EBADF ? TerminalStanding::kNone : TerminalStanding::kBackground;
   if (!isatty(fd)) return TerminalStanding::kNone;
   // A terminal, but not the controlling terminal of this process.
@@ -212,6 +227,7 @@ void InstallRunSignals(const termios* saved, const termios* claimed, std::string
   // With no terminal to give back, a handler would only end the run as the
   // default action ends it.
   if (!g_have_mode && g_restore_length == 0 && !output_is_terminal) return;
+  OwnGroup();           // asked here, so that no handler has to
   MakeDeadlineTimer();  // before a handler may want it; else the first write makes it
 
   // What the parent ignored stays ignored: a door started under nohup, or
