@@ -41,6 +41,8 @@ enum class Step : std::uint32_t {
   kTransferErrorLog = 0x1500'0002,
   kCloseErrorLog = 0x1500'0003,
   kFindAppendPosition = 0x1500'0004,
+  // the caller's socket
+  kSocketCheck = 0x1600'0001,
   // console
   kSetColour = 0x2100'0001,
   kMoveCursor = 0x2100'0002,

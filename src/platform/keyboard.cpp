@@ -67,24 +67,40 @@ void TerminalKeyboard::Restore() {
 
 bool TerminalKeyboard::Continued() { return TakeContinued(); }
 
-int TerminalKeyboard::Pending() {
-  if (!is_terminal_) return 0;
-  int count = 0;
-  if (ioctl(STDIN_FILENO, FIONREAD, &count) != 0) return 0;
-  return count;
-}
+namespace {
 
-void TerminalKeyboard::Wait(std::int64_t nanoseconds) {
+// Sleeps at most `nanoseconds` on `fd`: woken by input when none waits
+// yet, else (and when there is nothing to watch) in naps of the queue
+// period.  A descriptor that hung up makes no wake-up of its own.
+void WaitForInput(int fd, bool watch, int pending, std::int64_t nanoseconds) {
   if (nanoseconds <= 0) return;
-  if (is_terminal_ && Pending() == 0) {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (watch && pending == 0) {
+    pollfd input{fd, POLLIN, 0};
     const auto ms = static_cast<int>((nanoseconds + 999'999) / 1'000'000);
     if (poll(&input, 1, ms) >= 0 && !(input.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
   }
-  const std::int64_t nap = is_terminal_ && nanoseconds > kQueuePeriod ? kQueuePeriod : nanoseconds;
+  const std::int64_t nap = watch && nanoseconds > kQueuePeriod ? kQueuePeriod : nanoseconds;
   timespec pause{static_cast<time_t>(nap / 1'000'000'000), static_cast<long>(nap % 1'000'000'000)};
   nanosleep(&pause, nullptr);
 }
+
+int Waiting(int fd) {
+  int count = 0;
+  if (ioctl(fd, FIONREAD, &count) != 0) return 0;
+  return count;
+}
+
+}  // namespace
+
+int TerminalKeyboard::Pending() { return is_terminal_ ? Waiting(STDIN_FILENO) : 0; }
+
+void TerminalKeyboard::Wait(std::int64_t nanoseconds) {
+  WaitForInput(STDIN_FILENO, is_terminal_, is_terminal_ ? Pending() : 0, nanoseconds);
+}
+
+int SocketKeyboard::Pending() { return Waiting(socket_); }
+
+void SocketKeyboard::Wait(std::int64_t nanoseconds) { WaitForInput(socket_, true, Pending(), nanoseconds); }
 
 void TerminalKeyboard::Discard() {
   if (is_terminal_) tcflush(STDIN_FILENO, TCIFLUSH);

@@ -67,4 +67,21 @@ class TerminalKeyboard final : public Keyboard {
   termios claimed_mode_{};
 };
 
+// The caller's socket (--socket) as a keyboard: a pause ends when more
+// bytes wait on it than at its start.  Nothing is ever read from it, so
+// what the caller typed stays for the BBS; no wait asks it for a key.
+class SocketKeyboard final : public Keyboard {
+ public:
+  explicit SocketKeyboard(int socket) : socket_(socket) {}
+  bool IsTerminal() const override { return true; }
+  int Pending() override;
+  void Wait(std::int64_t nanoseconds) override;
+  void Discard() override {}
+  bool TakeKey() override { return true; }
+  void Restore() override {}
+
+ private:
+  int socket_;
+};
+
 }  // namespace paxlor

@@ -24,6 +24,7 @@ termios g_claimed{};
 bool g_have_mode = false;
 char g_restore[128];
 std::size_t g_restore_length = 0;
+int g_socket = -1;
 
 volatile std::sig_atomic_t g_keyboard_claimed = 0;
 volatile std::sig_atomic_t g_continued = 0;
@@ -110,12 +111,13 @@ void GiveBack() {
   if (g_have_mode && g_keyboard_claimed && OwnsTerminal(STDIN_FILENO))
     tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
   g_keyboard_claimed = 0;
-  if (g_restore_length > 0 &&
-      (OwnsTerminal(STDOUT_FILENO) || g_fixed_standing[STDOUT_FILENO] == TerminalStanding::kOtherSession)) {
+  // The caller's socket is the run's alone to draw on.
+  if (g_restore_length > 0 && (g_socket >= 0 || OwnsTerminal(STDOUT_FILENO) ||
+                               g_fixed_standing[STDOUT_FILENO] == TerminalStanding::kOtherSession)) {
     // A terminal stopped by XOFF, or a caller who reads nothing, must not
     // keep the process from ending.
     const bool armed = g_timer_made && ArmDeadline(kGiveBackWait);
-    ssize_t ignored = ::write(STDOUT_FILENO, g_restore, g_restore_length);
+    ssize_t ignored = ::write(g_socket >= 0 ? g_socket : STDOUT_FILENO, g_restore, g_restore_length);
     (void)ignored;
     if (armed) DisarmDeadline();
   }
@@ -202,16 +204,16 @@ bool OwnsTerminal(int fd) {
   return InForeground(fd);
 }
 
-void InstallRunSignals(const termios* saved, const termios* claimed, std::string_view restore,
-                       bool output_is_terminal) {
-  g_have_mode = saved != nullptr && claimed != nullptr;
+void InstallRunSignals(const GiveBackPlan& plan) {
+  g_have_mode = plan.saved != nullptr && plan.claimed != nullptr;
   if (g_have_mode) {
-    g_saved = *saved;
-    g_claimed = *claimed;
+    g_saved = *plan.saved;
+    g_claimed = *plan.claimed;
   }
-  g_restore_length = std::min(restore.size(), sizeof g_restore);
-  std::memcpy(g_restore, restore.data(), g_restore_length);
-  if (g_restore_length > 0) StandingOf(STDOUT_FILENO);  // what a handler may give back
+  g_restore_length = std::min(plan.restore.size(), sizeof g_restore);
+  std::memcpy(g_restore, plan.restore.data(), g_restore_length);
+  g_socket = plan.socket;
+  if (g_restore_length > 0 && g_socket < 0) StandingOf(STDOUT_FILENO);  // what a handler may give back
 
   signal(SIGINT, SIG_IGN);
   signal(SIGQUIT, SIG_IGN);
@@ -226,7 +228,7 @@ void InstallRunSignals(const termios* saved, const termios* claimed, std::string
 
   // With no terminal to give back, a handler would only end the run as the
   // default action ends it.
-  if (!g_have_mode && g_restore_length == 0 && !output_is_terminal) return;
+  if (!g_have_mode && g_restore_length == 0 && !plan.output_is_terminal) return;
   OwnGroup();           // asked here, so that no handler has to
   MakeDeadlineTimer();  // before a handler may want it; else the first write makes it
 

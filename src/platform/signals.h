@@ -10,6 +10,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <string>
 #include <string_view>
 
 namespace paxlor {
@@ -27,15 +28,24 @@ enum class TerminalStanding {
 // Found from the terminal and the process as they are now.
 TerminalStanding StandingOf(int fd);
 
-// `saved` is the input terminal's mode to give back and `claimed` the mode
-// a claimed keyboard runs in (both nullptr when stdin is no terminal of
-// this run's); `restore` the bytes that show the cursor and reset the
-// colours; `output_is_terminal` whether standard output is a terminal.
-// With neither a keyboard to give back nor a terminal on standard output
-// only the signals ignored on purpose are set: the others' defaults end
-// the run as a handler would.
-void InstallRunSignals(const termios* saved, const termios* claimed, std::string_view restore,
-                       bool output_is_terminal);
+// What a signal that ends or stops the run gives back.
+struct GiveBackPlan {
+  // The input terminal's mode to give back and the mode a claimed keyboard
+  // runs in; both nullptr when stdin is no terminal of this run's.
+  const termios* saved = nullptr;
+  const termios* claimed = nullptr;
+  // The bytes that show the cursor and reset the colours.
+  std::string restore;
+  bool output_is_terminal = false;  // standard output is a terminal
+  // The caller's socket the screen goes to (--socket), -1 for none: the
+  // restore bytes go there, whatever standard output is.
+  int socket = -1;
+};
+
+// With neither a keyboard to give back nor a screen on a terminal or a
+// socket, only the signals ignored on purpose are set: the others'
+// defaults end the run as a handler would.
+void InstallRunSignals(const GiveBackPlan& plan);
 
 // Whether the keyboard holds the terminal in the claimed mode.  A stop
 // drops the claim; a continue in the foreground takes it again.

@@ -237,6 +237,31 @@ ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
   return output;
 }
 
+bool IsOpenSocket(int fd) {
+  struct stat st {};
+  return fd >= 0 && fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+ConsoleOutput SocketConsoleOutput() {
+  ConsoleOutput output;
+  ConsoleFacts& facts = output.facts;
+  facts.kind = OutputKind::kSocket;
+  facts.term = "ansi-bbs";
+  facts.term_set = true;
+  facts.terminfo = terminfo::Source::kBuiltIn;
+  facts.pc_terminal = true;
+  facts.rule = CharsetRule::kSocket;
+  facts.charset = "CP437";
+  const char* no_color = std::getenv("NO_COLOR");
+  facts.no_color = no_color != nullptr && *no_color != '\0';
+  if (const std::optional<TerminfoEntry> entry = BuiltInTerminfoEntry("ansi-bbs"))
+    output.screen = TerminfoProfile(*entry);
+  if (!output.screen) output.screen = AnsiProfile();
+  if (facts.no_color) DropColour(*output.screen);
+  output.screen->glyphs = Cp437GlyphTable();
+  return output;
+}
+
 GlyphTable TextGlyphs() {
   ConsoleFacts facts;
   const char* term = std::getenv("TERM");

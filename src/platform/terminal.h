@@ -92,6 +92,15 @@ struct ConsoleOutput {
 // empty the screen has no colour, no bold and no blink.
 ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal);
 
+// Whether `fd` is an open socket.
+bool IsOpenSocket(int fd);
+
+// The caller's socket given by the host (--socket): drawn on as a terminal
+// of the built-in ansi-bbs type, 80x25, in code page 437, every control
+// byte of a name as its stand-in and byte 255 as a blank.  NO_COLOR holds
+// as on a terminal.
+ConsoleOutput SocketConsoleOutput();
+
 // The glyphs for a text shown to whoever reads standard output, by the
 // same rule as a terminal's.
 GlyphTable TextGlyphs();

@@ -312,9 +312,14 @@ void ReportCaller(Report& r, const DoorLines& lines, const DropFileReading& read
 
 namespace {
 
-int CheckSteps(const std::string& typed, ByteOutput& out) {
+int CheckSteps(const std::string& typed, const std::optional<int>& socket, ByteOutput& out) {
+  // The caller's socket is found before any file is opened, as the run
+  // finds it.
+  if (socket && !IsOpenSocket(*socket))
+    Raise(52, Step::kSocketCheck, "--socket " + std::to_string(*socket) + " is no open socket");
   // Standard output is examined as the run examines it; nothing is drawn.
-  const ConsoleOutput console = ChooseConsoleOutput(isatty(STDOUT_FILENO) != 0);
+  const ConsoleOutput console =
+      socket ? SocketConsoleOutput() : ChooseConsoleOutput(isatty(STDOUT_FILENO) != 0);
   const ConsoleFacts& facts = console.facts;
   const GlyphTable* glyphs = console.screen          ? &console.screen->glyphs
                              : console.stream_glyphs ? &*console.stream_glyphs
@@ -382,10 +387,17 @@ int CheckSteps(const std::string& typed, ByteOutput& out) {
 
   r.Section("terminal");
   constexpr std::string_view kKinds[] = {"terminal", "file", "pipe", "socket", "other"};
-  r.Fact("stdout", kKinds[static_cast<int>(facts.kind)]);
+  if (socket) {
+    r.Fact("socket", "handle " + std::to_string(*socket) + " (from --socket)");
+  } else {
+    r.Fact("stdout", kKinds[static_cast<int>(facts.kind)]);
+  }
   r.Fact("mode", console.screen ? "screen" : "stream");
-  r.Fact("TERM", facts.term_set ? r.Shown(facts.term) : "unset");
-  if (facts.kind == OutputKind::kTerminal) {
+  if (!socket) r.Fact("TERM", facts.term_set ? r.Shown(facts.term) : "unset");
+  if (socket) {
+    r.Fact("terminfo", "built in (\"ansi-bbs\"): a socket is drawn on as an ansi-bbs terminal, 80x25");
+    r.Fact("pc-terminal", "yes: a socket gets code page 437");
+  } else if (facts.kind == OutputKind::kTerminal) {
     if (facts.terminfo == terminfo::Source::kDatabase)
       r.Fact("terminfo", "found: " + r.Shown(facts.terminfo_path));
     else if (facts.terminfo == terminfo::Source::kBuiltIn)
@@ -445,14 +457,17 @@ int Unfinished(ByteOutput& out, const std::string& typed, const NumberedError& e
 
 }  // namespace
 
-int CheckRun(std::span<const char* const> arguments, ByteOutput& out) {
-  const std::string typed = TypedText(JoinedTail(arguments));
-  if (typed.empty() || typed.front() == '-') {
+int CheckRun(const TailOptions& options, ByteOutput& out) {
+  const std::string typed = TypedText(JoinedTail(options.rest));
+  // --socket without a number gives the usage, as the run does; one that
+  // is no open socket fails first, whatever the path.
+  const bool refused = options.socket && !IsOpenSocket(*options.socket);
+  if ((options.socket_given && !options.socket) || (!refused && (typed.empty() || typed.front() == '-'))) {
     out.Write("Usage: PAXLOR (Path to SF home directory).\nError 201.\n");
     return kUsageStatus;
   }
   try {
-    return CheckSteps(typed, out);
+    return CheckSteps(typed, options.socket, out);
   } catch (const NumberedError& error) {
     return Unfinished(out, typed, error);
   } catch (const std::bad_alloc&) {

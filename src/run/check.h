@@ -2,15 +2,14 @@
 // the run's own code, told on standard error and nothing written.
 #pragma once
 
-#include <span>
-
 #include "console/byte_output.h"
+#include "run/command_tail.h"
 
 namespace paxlor {
 
-// Checks a run on `arguments` (the tail after --check) and writes the
-// report to `report`.  Returns the status the run would end with: 0, the
-// error number, 255 for the fatal report, 201 without a path.
-int CheckRun(std::span<const char* const> arguments, ByteOutput& report);
+// Checks a run with `options` (--check given, and perhaps --socket) and
+// writes the report to `report`.  Returns the status the run would end
+// with: 0, the error number, 255 for the fatal report, 201 without a path.
+int CheckRun(const TailOptions& options, ByteOutput& report);
 
 }  // namespace paxlor

@@ -33,4 +33,38 @@ TailKind ClassifyTail(std::span<const char* const> arguments) {
   return TailKind::kHomePath;
 }
 
+namespace {
+
+// Decimal digits only, no sign, at most what an int holds.
+std::optional<int> DescriptorNumber(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+}  // namespace
+
+TailOptions ReadOptions(std::span<const char* const> arguments) {
+  TailOptions options;
+  while (!arguments.empty()) {
+    const std::string_view option = arguments[0];
+    if (option == "--check" && !options.check) {
+      options.check = true;
+      arguments = arguments.subspan(1);
+    } else if (option == "--socket" && !options.socket_given) {
+      options.socket_given = true;
+      if (arguments.size() > 1) options.socket = DescriptorNumber(arguments[1]);
+      arguments = arguments.subspan(arguments.size() > 1 ? 2 : 1);
+    } else {
+      break;
+    }
+  }
+  options.rest = arguments;
+  return options;
+}
+
 }  // namespace paxlor

@@ -2,6 +2,7 @@
 // the HomePath the door information file is found under.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,5 +23,17 @@ std::string HomePath(std::string_view command_text);
 
 enum class TailKind { kHomePath, kHelp, kVersion, kCheck };
 TailKind ClassifyTail(std::span<const char* const> arguments);
+
+// The options in front of the path, in either order: --check, and
+// --socket N, the caller's socket that the host passes (its descriptor
+// number).
+struct TailOptions {
+  bool check = false;
+  bool socket_given = false;
+  // N as a number; nothing when it is none (then the run shows the usage).
+  std::optional<int> socket;
+  std::span<const char* const> rest;  // the path, and whatever follows
+};
+TailOptions ReadOptions(std::span<const char* const> arguments);
 
 }  // namespace paxlor

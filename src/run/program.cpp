@@ -37,15 +37,23 @@ constexpr char kHelp[] =
     "paxlor --check HOME (or FILE) tells on standard error what a run would\n"
     "read, write and show, writes nothing, and ends with the run's status.\n"
     "\n"
+    "paxlor --socket N HOME (or FILE) draws the screen on the caller's socket\n"
+    "that the BBS passes as descriptor N (%H), as an ANSI terminal in code\n"
+    "page 437, in place of standard output.  Both options go before the path.\n"
+    "\n"
     "A failure is logged to PAXLOR.ERR in the current directory.  Exit\n"
     "status: 0 for a conversion, 201 without a path, the error number (1 to\n"
     "254) for a logged error, 255 when even the log could not be written.\n"
     "See paxlor(1) and paxlor(5).\n";
 
-int ConversionRun(std::span<const char* const> arguments) {
-  DescriptorOutput standard_output(STDOUT_FILENO);
-  const bool stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
-  const ConsoleOutput output = ChooseConsoleOutput(stdout_is_terminal);
+int ConversionRun(const TailOptions& options) {
+  // N that is no number gives the usage; N that is no open socket, error 52.
+  const std::span<const char* const> arguments =
+      options.socket_given && !options.socket ? std::span<const char* const>() : options.rest;
+  const bool on_socket = options.socket && IsOpenSocket(*options.socket);
+  DescriptorOutput standard_output(on_socket ? *options.socket : STDOUT_FILENO);
+  const bool stdout_is_terminal = !on_socket && isatty(STDOUT_FILENO) != 0;
+  const ConsoleOutput output = on_socket ? SocketConsoleOutput() : ChooseConsoleOutput(stdout_is_terminal);
   if (output.facts.never_waits) standard_output.NeverWaits();
   const std::optional<TerminalProfile>& profile = output.screen;
   std::optional<TerminalRenderer> renderer;
@@ -58,15 +66,31 @@ int ConversionRun(std::span<const char* const> arguments) {
   }
   TextConsole console(*sink);
 
-  TerminalKeyboard keyboard;
-  InstallRunSignals(keyboard.saved(), keyboard.claimed_mode(),
-                    profile ? profile->reset + profile->show_cursor : std::string(), stdout_is_terminal);
-  keyboard.Claim();
+  // On the caller's socket the terminal on standard input is left alone.
+  std::optional<TerminalKeyboard> terminal_keyboard;
+  std::optional<SocketKeyboard> socket_keyboard;
+  Keyboard* keyboard = nullptr;
+  GiveBackPlan plan;
+  if (profile) plan.restore = profile->reset + profile->show_cursor;
+  plan.output_is_terminal = stdout_is_terminal;
+  if (on_socket) {
+    keyboard = &socket_keyboard.emplace(*options.socket);
+    plan.socket = *options.socket;
+  } else {
+    TerminalKeyboard& own = terminal_keyboard.emplace();
+    keyboard = &own;
+    plan.saved = own.saved();
+    plan.claimed = own.claimed_mode();
+  }
+  InstallRunSignals(plan);
+  if (terminal_keyboard) terminal_keyboard->Claim();
 
   SystemClock clock;
   FileTable files;
-  Session session{console, keyboard, clock, files, standard_output};
-  session.interactive = keyboard.IsTerminal() && stdout_is_terminal;
+  Session session{console, *keyboard, clock, files, standard_output};
+  // On a socket the fatal report asks for no key: nothing is read from it.
+  session.interactive = !on_socket && keyboard->IsTerminal() && stdout_is_terminal;
+  if (options.socket && !on_socket) session.refused_socket = *options.socket;
   return Run(session, arguments);
 }
 
@@ -83,22 +107,27 @@ std::string InGlyphs(std::string_view text, const GlyphTable& glyphs) {
 int ProgramMain(int argc, const char* const* argv) {
   const std::span<const char* const> arguments(argv + 1, argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
   try {
-    switch (ClassifyTail(arguments)) {
-      case TailKind::kHelp:
-        WriteOut(kHelp);
-        return 0;
-      case TailKind::kVersion:
-        WriteOut(InGlyphs("PAXLOR v1.0\xE1", TextGlyphs()) + "\n");
-        return 0;
-      case TailKind::kHomePath:
-        return ConversionRun(arguments);
-      case TailKind::kCheck: {
-        DescriptorOutput report(STDERR_FILENO);
-        const int status = CheckRun(arguments.subspan(1), report);
-        // A report that did not reach its reader in full tells nothing.
-        return report.lost() ? kStartFailure : status;
+    const TailOptions options = ReadOptions(arguments);
+    if (options.check) {
+      DescriptorOutput report(STDERR_FILENO);
+      const int status = CheckRun(options, report);
+      // A report that did not reach its reader in full tells nothing.
+      return report.lost() ? kStartFailure : status;
+    }
+    if (!options.socket_given) {
+      switch (ClassifyTail(arguments)) {
+        case TailKind::kHelp:
+          WriteOut(kHelp);
+          return 0;
+        case TailKind::kVersion:
+          WriteOut(InGlyphs("PAXLOR v1.0\xE1", TextGlyphs()) + "\n");
+          return 0;
+        case TailKind::kHomePath:
+        case TailKind::kCheck:
+          break;
       }
     }
+    return ConversionRun(options);
   } catch (const std::bad_alloc&) {
     WriteOut("PAXLOR: cannot start: out of memory\r\n");
   } catch (const std::exception& e) {

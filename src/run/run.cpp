@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include <new>
+#include <string>
 
 #include "doorfile/door_file.h"
 #include "run/clock_texts.h"
@@ -41,6 +42,8 @@ int Convert(Session& s, std::string_view typed) {
 }
 
 int Steps(Session& s, std::span<const char* const> arguments) {
+  if (s.refused_socket >= 0)
+    Raise(52, Step::kSocketCheck, "--socket " + std::to_string(s.refused_socket) + " is no open socket");
   // Paths are looked up as typed first, then in upper case (as BBS software
   // passes a tail), then in any case: see platform/paths.h.
   const std::string typed = TypedText(JoinedTail(arguments));

@@ -26,6 +26,9 @@ struct Session {
   // Standard input and standard output are both terminals: the fatal
   // report may ask for a key.
   bool interactive = false;
+  // --socket named this descriptor, and it is no open socket: the run
+  // fails with error 52 before it opens any file.  -1 for none.
+  int refused_socket = -1;
   TrapState trap{};
 };
 

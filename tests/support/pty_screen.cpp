@@ -185,7 +185,52 @@ std::string FromCp437(std::string_view bytes) {
   return out;
 }
 
+// What the emulator shows, into `result`.
+void ReadBack(VTerm* vt, const Watcher& watcher, int rows, int columns, PtyResult& result) {
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  result.cells.resize(static_cast<std::size_t>(rows * columns));
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
+      ScreenCell& out = result.cells[static_cast<std::size_t>(r * columns + c)];
+      out.glyph = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+      out.foreground = ColourIndex(cell.fg, true);
+      out.background = ColourIndex(cell.bg, false);
+      out.blink = cell.attrs.blink;
+      out.bold = cell.attrs.bold;
+    }
+  }
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
+  result.cursor_row = cursor.row + 1;
+  result.cursor_column = cursor.col + 1;
+  result.cursor_visible = watcher.cursor_visible;
+  result.bells = watcher.bells;
+}
+
 }  // namespace
+
+PtyResult ScreenOfBytes(std::string_view bytes, bool cp437, int rows, int columns) {
+  PtyResult result;
+  result.rows = rows;
+  result.columns = columns;
+  result.output = std::string(bytes);
+  VTerm* vt = vterm_new(rows, columns);
+  vterm_set_utf8(vt, 1);
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  Watcher watcher;
+  VTermScreenCallbacks callbacks{};
+  callbacks.settermprop = OnTermProp;
+  callbacks.bell = OnBell;
+  vterm_screen_set_callbacks(screen, &callbacks, &watcher);
+  vterm_screen_reset(screen, 1);
+  const std::string shown = cp437 ? FromCp437(bytes) : std::string(bytes);
+  vterm_input_write(vt, shown.data(), shown.size());
+  ReadBack(vt, watcher, rows, columns, result);
+  vterm_free(vt);
+  return result;
+}
 
 std::string PtyResult::Row(int row) const {
   std::string text;
@@ -369,25 +414,7 @@ PtyResult RunInPty(const PtyOptions& options) {
     result.left_in_input.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   }
 
-  result.cells.resize(static_cast<std::size_t>(options.rows * options.columns));
-  for (int r = 0; r < options.rows; ++r) {
-    for (int c = 0; c < options.columns; ++c) {
-      VTermScreenCell cell{};
-      vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
-      ScreenCell& out = result.cells[static_cast<std::size_t>(r * options.columns + c)];
-      out.glyph = cell.chars[0] == 0 ? U' ' : cell.chars[0];
-      out.foreground = ColourIndex(cell.fg, true);
-      out.background = ColourIndex(cell.bg, false);
-      out.blink = cell.attrs.blink;
-      out.bold = cell.attrs.bold;
-    }
-  }
-  VTermPos cursor{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
-  result.cursor_row = cursor.row + 1;
-  result.cursor_column = cursor.col + 1;
-  result.cursor_visible = watcher.cursor_visible;
-  result.bells = watcher.bells;
+  ReadBack(vt, watcher, options.rows, options.columns, result);
   vterm_free(vt);
   close(master);
   close(slave);

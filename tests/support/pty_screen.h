@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/wall_clock.h"
@@ -89,6 +90,10 @@ struct PtyResult {
 };
 
 PtyResult RunInPty(const PtyOptions& options);
+
+// What a terminal of `rows` by `columns` shows after `bytes` (code page 437
+// when `cp437`, else UTF-8): the cells, the cursor and the bells.
+PtyResult ScreenOfBytes(std::string_view bytes, bool cp437, int rows = 25, int columns = 80);
 
 // Whether this process may hide a directory (PtyOptions::hidden_directory).
 bool CanHideDirectories();

@@ -1,0 +1,224 @@
+// --socket N: the screen on the caller's socket that a host passes, as an
+// ansi-bbs terminal gets it; the error pause watching the socket without
+// reading it; N that is no number, or no open socket.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "support/pty_screen.h"
+#include "support/wall_clock.h"
+#include "support/worked_example.h"
+
+namespace paxlor {
+namespace {
+
+// The descriptor the socket is passed as.
+constexpr int kSocket = 3;
+
+struct SocketRun {
+  int status = -1;
+  std::string received;     // what the caller's end got
+  std::string left_unread;  // what the caller sent and the run never read
+  std::string standard_output;
+  std::string standard_error;
+  double seconds = 0;
+  std::vector<test::ClockReading> clock;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+class SocketTest : public test::BbsFixture {
+ protected:
+  SocketTest() { WriteCaller(); }
+
+  // Runs paxlor with `arguments`, one end of a socket pair as descriptor 3,
+  // the other end this test's, read until the run ends.  `before` is sent
+  // before the run starts, `during` `delay_ms` into it.  This process
+  // holds the run's end too, so what the run never read can be read back.
+  SocketRun Run(const std::vector<std::string>& arguments, const std::string& before = "",
+                const std::string& during = "", int delay_ms = 0) const {
+    int ends[2];
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    if (!before.empty()) {
+      EXPECT_EQ(write(ends[0], before.data(), before.size()), ssize_t(before.size()));
+    }
+    const std::string out = root / "stdout";
+    const std::string err = root / "stderr";
+    SocketRun run;
+    const std::int64_t started = test::WallNanoseconds();
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+      // Out of the way first: either end may be descriptor 3 itself.
+      const int run_end = fcntl(ends[1], F_DUPFD, 10);
+      close(ends[0]);
+      close(ends[1]);
+      dup2(run_end, kSocket);
+      close(run_end);
+      const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out_fd, 1);
+      dup2(err_fd, 2);
+      test::ExecPaxlor(arguments, Node(), {});
+    }
+    bool sent = during.empty();
+    int wait_status = 0;
+    for (bool exited = false; !exited;) {
+      pollfd p{ends[0], POLLIN, 0};
+      if (poll(&p, 1, 20) > 0 && (p.revents & POLLIN)) {
+        char buffer[4096];
+        const ssize_t n = read(ends[0], buffer, sizeof buffer);
+        if (n > 0) run.received.append(buffer, static_cast<std::size_t>(n));
+      }
+      const auto elapsed = std::chrono::steady_clock::now() - start;
+      if (!sent && elapsed >= std::chrono::milliseconds(delay_ms)) {
+        EXPECT_EQ(write(ends[0], during.data(), during.size()), ssize_t(during.size()));
+        sent = true;
+      }
+      exited = waitpid(child, &wait_status, WNOHANG) == child;
+      if (elapsed > std::chrono::seconds(15)) {
+        kill(child, SIGKILL);
+        waitpid(child, &wait_status, 0);
+        exited = true;
+      }
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.clock = test::ReadingsBetween(started, test::WallNanoseconds());
+    for (int end : ends) fcntl(end, F_SETFL, O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+      run.received.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(ends[1], buffer, sizeof buffer)) > 0;)
+      run.left_unread.append(buffer, static_cast<std::size_t>(n));
+    close(ends[0]);
+    close(ends[1]);
+    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    run.standard_output = ReadAll(out);
+    run.standard_error = ReadAll(err);
+    return run;
+  }
+};
+
+// The socket gets what a caller's ansi-bbs terminal gets, cell for cell,
+// and standard output nothing.
+TEST_F(SocketTest, TheScreenGoesToTheSocket) {
+  const SocketRun run = Run({"--socket", "3", Home()});
+  ASSERT_EQ(run.status, 0) << run.standard_output;
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(run.received.find('\xE2'), std::string::npos) << "code page 437, no UTF-8";
+  EXPECT_NE(run.received.find("\xDA\xC4\xC4\xC4"), std::string::npos);
+  test::PtyResult screen = test::ScreenOfBytes(run.received, true);
+  screen.clock = run.clock;
+  test::ExpectWorkedExample(screen, true);
+
+  test::PtyOptions pty;
+  pty.arguments = {Home()};
+  pty.directory = Node();
+  pty.environment = {"TERM=ansi-bbs"};
+  pty.cp437 = true;
+  const test::PtyResult terminal = test::RunInPty(pty);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(screen.Row(row), terminal.Row(row)) << "row " << row;
+  EXPECT_TRUE(std::filesystem::exists(Node() + "/DOORFILE.SR"));
+}
+
+// A name made to drive the caller's terminal reaches the socket as
+// stand-ins, as it reaches a PC terminal.
+TEST_F(SocketTest, AHostileNameNeverDrivesTheCallersTerminal) {
+  std::vector<std::string> fields = test::TypicalCaller();
+  fields[1] = "\x1b]0;owned\x07\x1b[2J\x0e\xff" "EVIL";
+  WriteCaller(fields);
+  const SocketRun run = Run({"--socket", "3", Home()});
+  ASSERT_EQ(run.status, 0);
+  for (const char* control : {"\x1b]", "\x1b[2J", "\x0e", "\xff"})
+    EXPECT_EQ(run.received.find(control), std::string::npos) << static_cast<int>(control[0] & 0xFF);
+  const test::PtyResult screen = test::ScreenOfBytes(run.received, true);
+  EXPECT_NE(screen.Row(11).find("<]0;owned<[2J"), std::string::npos) << screen.Row(11);
+}
+
+// N that is no number gives the usage (201); N that is no open socket,
+// error 52 in the log, before any file is opened.
+TEST_F(SocketTest, ANumberThatIsNoSocketIsAnError) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {{"--socket", "x", Home()}, 201},
+      {{"--socket", "-3", Home()}, 201},
+      {{"--socket", "3x", Home()}, 201},
+      {{"--socket", "99999999999", Home()}, 201},
+      {{"--socket"}, 201},
+      {{"--socket", "9", Home()}, 52},   // not open
+      {{"--socket", "1", Home()}, 52},   // a file
+      {{"--socket", "9", "--check", Home()}, 52},
+      {{"--check", "--socket", "x", Home()}, 201},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.size() > 1 ? c.arguments[1] : c.arguments[0]);
+    std::filesystem::remove(Node() + "/PAXLOR.ERR");
+    const SocketRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.received, "") << "nothing on the socket that was given";
+    const std::string log = ReadAll(Node() + "/PAXLOR.ERR");
+    const bool check = std::find(c.arguments.begin(), c.arguments.end(), "--check") != c.arguments.end();
+    if (c.status == 52 && !check) {
+      EXPECT_NE(log.find("Error Number 52 "), std::string::npos) << log;
+      EXPECT_NE(run.standard_output.find("Error Number: 52 "), std::string::npos) << "the error screen";
+    } else {
+      EXPECT_EQ(log, "");
+    }
+    if (c.status == 201 && !check) {
+      EXPECT_NE(run.standard_output.find("Error 201."), std::string::npos);
+    }
+  }
+}
+
+// The error pause ends on bytes that were not waiting at its start, and
+// reads none of them: what the caller typed stays for the BBS.
+TEST_F(SocketTest, TheErrorPauseWatchesTheSocketWithoutReadingIt) {
+  const std::vector<std::string> missing = {"--socket", "3", root / "nowhere"};
+  SocketRun run = Run(missing);
+  ASSERT_EQ(run.status, 76);
+  const test::PtyResult screen = test::ScreenOfBytes(run.received, true);
+  bool shown = false;
+  for (int row = 1; row <= 25; ++row) shown = shown || screen.Row(row).find("Error Number: 76") != std::string::npos;
+  EXPECT_TRUE(shown) << "the error screen on the socket";
+  EXPECT_GT(run.seconds, 1.5) << "the pause";
+
+  run = Run(missing, "typed before");
+  EXPECT_GT(run.seconds, 1.5) << "bytes waiting at the start do not end it";
+  EXPECT_EQ(run.left_unread, "typed before");
+
+  run = Run(missing, "", "k", 400);
+  EXPECT_LT(run.seconds, 1.5) << "a byte sent during the pause ends it";
+  EXPECT_EQ(run.left_unread, "k");
+}
+
+TEST_F(SocketTest, TheCheckTellsTheSocket) {
+  const SocketRun run = Run({"--check", "--socket", "3", Home()});
+  EXPECT_EQ(run.status, 0) << run.standard_error;
+  EXPECT_NE(run.standard_error.find("\nsocket: handle 3 (from --socket)\n"), std::string::npos)
+      << run.standard_error;
+  EXPECT_NE(run.standard_error.find("\ncharset: \"CP437\"\n"), std::string::npos);
+  EXPECT_EQ(run.received, "") << "nothing drawn";
+}
+
+}  // namespace
+}  // namespace paxlor
