@@ -142,7 +142,9 @@ TEST_F(SocketTest, TheScreenGoesToTheSocket) {
 // stand-ins, as it reaches a PC terminal.
 TEST_F(SocketTest, AHostileNameNeverDrivesTheCallersTerminal) {
   std::vector<std::string> fields = test::TypicalCaller();
-  fields[1] = "\x1b]0;owned\x07\x1b[2J\x0e\xff" "EVIL";
+  fields[1] =
+      "\x1b]0;owned\x07\x1b[2J\x0e\xff"
+      "EVIL";
   WriteCaller(fields);
   const SocketRun run = Run({"--socket", "3", Home()});
   ASSERT_EQ(run.status, 0);
@@ -165,8 +167,8 @@ TEST_F(SocketTest, ANumberThatIsNoSocketIsAnError) {
       {{"--socket", "3x", Home()}, 201},
       {{"--socket", "99999999999", Home()}, 201},
       {{"--socket"}, 201},
-      {{"--socket", "9", Home()}, 52},   // not open
-      {{"--socket", "1", Home()}, 52},   // a file
+      {{"--socket", "9", Home()}, 52},  // not open
+      {{"--socket", "1", Home()}, 52},  // a file
       {{"--socket", "9", "--check", Home()}, 52},
       {{"--check", "--socket", "x", Home()}, 201},
   };
@@ -198,7 +200,8 @@ TEST_F(SocketTest, TheErrorPauseWatchesTheSocketWithoutReadingIt) {
   ASSERT_EQ(run.status, 76);
   const test::PtyResult screen = test::ScreenOfBytes(run.received, true);
   bool shown = false;
-  for (int row = 1; row <= 25; ++row) shown = shown || screen.Row(row).find("Error Number: 76") != std::string::npos;
+  for (int row = 1; row <= 25; ++row)
+    shown = shown || screen.Row(row).find("Error Number: 76") != std::string::npos;
   EXPECT_TRUE(shown) << "the error screen on the socket";
   EXPECT_GT(run.seconds, 1.5) << "the pause";
 

@@ -1,9 +1,6 @@
 #include "platform/charset.h"
 
-#include <langinfo.h>
-
 #include <algorithm>
-#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -24,8 +21,6 @@ bool NameIs(std::string_view name, std::initializer_list<std::string_view> alias
   }
   return false;
 }
-
-bool IsUtf8Name(std::string_view name) { return NameIs(name, {"utf-8", "utf8"}); }
 
 // A plain character set name.  Slashes would pass iconv options
 // ("//TRANSLIT") or a path, so a name with one is no name.
@@ -63,6 +58,8 @@ std::optional<GlyphTable> BuiltInGlyphs(std::string_view name) {
 
 }  // namespace
 
+bool IsUtf8Name(std::string_view name) { return NameIs(name, {"utf-8", "utf8"}); }
+
 bool ShowsCp437(std::string_view acsc, std::string_view smacs) {
   // The VT100 line-drawing characters and the code page 437 byte of each.
   static constexpr std::string_view kLines = "jklmnqtuvwx";
@@ -82,41 +79,6 @@ std::optional<GlyphTable> NamedCharsetGlyphs(std::string_view name) {
   if (IsUtf8Name(name)) return Utf8GlyphTable();
   if (NameIs(name, {"ansi_x3.4-1968", "ascii", "us-ascii"})) return AsciiGlyphTable();
   return BuiltInGlyphs(name);
-}
-
-GlyphTable EnvironmentLocaleGlyphs(std::string* charset) {
-  std::string ignored;
-  std::string& named = charset != nullptr ? *charset : ignored;
-  std::string_view name = "C";
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') {
-      name = value;
-      break;
-    }
-  }
-  if (name == "C" || name == "POSIX") {
-    named = "ANSI_X3.4-1968";
-    return AsciiGlyphTable();
-  }
-  const std::size_t dot = name.find('.');
-  if (dot != std::string_view::npos) {
-    const std::string_view codeset = name.substr(dot + 1, name.find('@', dot) - dot - 1);
-    if (IsUtf8Name(codeset)) {
-      named = "UTF-8";
-      return Utf8GlyphTable();
-    }
-  }
-  // A locale that cannot be loaded leaves the C locale, as at the start.
-  if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C");
-  const char* codeset = nl_langinfo(CODESET);
-  named = codeset != nullptr ? codeset : "";
-  return LocaleGlyphs();
-}
-
-GlyphTable LocaleGlyphs() {
-  const char* codeset = nl_langinfo(CODESET);
-  return NamedCharsetGlyphs(codeset != nullptr ? codeset : "").value_or(AsciiGlyphTable());
 }
 
 }  // namespace paxlor

@@ -15,6 +15,9 @@ namespace paxlor {
 // and entering that map switches no character set (no SO, no designation).
 bool ShowsCp437(std::string_view acsc, std::string_view smacs);
 
+// "UTF-8" or "UTF8", in any letter case.
+bool IsUtf8Name(std::string_view name);
+
 // The table for a character set named by the user or the locale: any name
 // the C library's iconv knows, aliases too (LATIN1, CP819, IBM850, ...), in
 // any letter case.  The sets are built in (charset_tables.h): nothing is

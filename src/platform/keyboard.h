@@ -1,10 +1,9 @@
-// The keyboard seam: the terminal on standard input, watched without taking
-// keys out of its queue.
+// The keyboard seam: the terminal on standard input, or the caller's
+// socket, watched without taking keys out of its queue.
 #pragma once
 
-#include <termios.h>
-
 #include <cstdint>
+#include <memory>
 
 namespace paxlor {
 
@@ -23,6 +22,9 @@ class Keyboard {
   // Waits for one key and takes it, without echo.  False when a stop and
   // continue ended the wait first.
   virtual bool TakeKey() = 0;
+  // Takes the keyboard for the run: a terminal goes non-canonical, without
+  // echo, signal keys or XON/XOFF; type-ahead is kept.
+  virtual void Claim() {}
   // Gives back the terminal mode found at start.  Safe to call twice.
   virtual void Restore() = 0;
   // True once after the run was stopped and continued: the screen may have
@@ -30,42 +32,12 @@ class Keyboard {
   virtual bool Continued() { return false; }
 };
 
-class TerminalKeyboard final : public Keyboard {
- public:
-  // Reads the mode of standard input when it is a terminal of this run's.
-  TerminalKeyboard();
-  ~TerminalKeyboard() override;
-  TerminalKeyboard(const TerminalKeyboard&) = delete;
-  TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
-  TerminalKeyboard(TerminalKeyboard&&) = delete;
-  TerminalKeyboard& operator=(TerminalKeyboard&&) = delete;
-
-  // Non-canonical, no echo, no signal keys, no XON/XOFF; type-ahead is
-  // kept.
-  void Claim();
-  const termios* saved() const { return is_terminal_ ? &saved_ : nullptr; }
-  const termios* claimed_mode() const { return is_terminal_ ? &claimed_mode_ : nullptr; }
-
-  bool IsTerminal() const override { return is_terminal_; }
-  int Pending() override;
-  void Wait(std::int64_t nanoseconds) override;
-  void Discard() override;
-  bool TakeKey() override;
-  void Restore() override;
-  bool Continued() override;
-
- private:
-  struct OwnTerminal {
-    bool is_terminal = false;
-    termios mode{};
-  };
-  static OwnTerminal ReadOwnTerminal();
-  explicit TerminalKeyboard(const OwnTerminal& found);
-
-  termios saved_{};  // the mode found at start
-  bool is_terminal_ = false;
-  termios claimed_mode_{};
-};
+// The keyboard of standard input: its terminal when that is the run's own
+// (the run's controlling terminal with the run in the foreground, or, with
+// no controlling terminal, a terminal that no session controls), else a
+// keyboard on which no key is ever seen.  Its mode is read now and handed
+// to the signal handlers, to be given back; Claim takes it.
+std::unique_ptr<Keyboard> StandardInputKeyboard();
 
 // The caller's socket (--socket) as a keyboard: a pause ends when more
 // bytes wait on it than at its start.  Nothing is ever read from it, so

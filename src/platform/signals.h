@@ -7,8 +7,6 @@
 // holds it.
 #pragma once
 
-#include <termios.h>
-
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -29,11 +27,9 @@ enum class TerminalStanding {
 TerminalStanding StandingOf(int fd);
 
 // What a signal that ends or stops the run gives back.
+// The keyboard of standard input hands over its terminal's modes itself,
+// when it is the run's.
 struct GiveBackPlan {
-  // The input terminal's mode to give back and the mode a claimed keyboard
-  // runs in; both nullptr when stdin is no terminal of this run's.
-  const termios* saved = nullptr;
-  const termios* claimed = nullptr;
   // The bytes that show the cursor and reset the colours.
   std::string restore;
   bool output_is_terminal = false;  // standard output is a terminal

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,8 +68,8 @@ int ConversionRun(const TailOptions& options) {
   TextConsole console(*sink);
 
   // On the caller's socket the terminal on standard input is left alone.
-  std::optional<TerminalKeyboard> terminal_keyboard;
   std::optional<SocketKeyboard> socket_keyboard;
+  std::unique_ptr<Keyboard> terminal_keyboard;
   Keyboard* keyboard = nullptr;
   GiveBackPlan plan;
   if (profile) plan.restore = profile->reset + profile->show_cursor;
@@ -77,13 +78,11 @@ int ConversionRun(const TailOptions& options) {
     keyboard = &socket_keyboard.emplace(*options.socket);
     plan.socket = *options.socket;
   } else {
-    TerminalKeyboard& own = terminal_keyboard.emplace();
-    keyboard = &own;
-    plan.saved = own.saved();
-    plan.claimed = own.claimed_mode();
+    terminal_keyboard = StandardInputKeyboard();
+    keyboard = terminal_keyboard.get();
   }
   InstallRunSignals(plan);
-  if (terminal_keyboard) terminal_keyboard->Claim();
+  keyboard->Claim();
 
   SystemClock clock;
   FileTable files;

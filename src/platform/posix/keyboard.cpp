@@ -2,16 +2,50 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
 
+#include "platform/posix/terminal_modes.h"
 #include "platform/signals.h"
 
 namespace paxlor {
 
 namespace {
+
+class TerminalKeyboard final : public Keyboard {
+ public:
+  TerminalKeyboard();
+  ~TerminalKeyboard() override;
+  TerminalKeyboard(const TerminalKeyboard&) = delete;
+  TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
+  TerminalKeyboard(TerminalKeyboard&&) = delete;
+  TerminalKeyboard& operator=(TerminalKeyboard&&) = delete;
+
+  void Claim() override;
+  bool IsTerminal() const override { return is_terminal_; }
+  int Pending() override;
+  void Wait(std::int64_t nanoseconds) override;
+  void Discard() override;
+  bool TakeKey() override;
+  void Restore() override;
+  bool Continued() override;
+
+ private:
+  struct OwnTerminal {
+    bool is_terminal = false;
+    termios mode{};
+  };
+  static OwnTerminal ReadOwnTerminal();
+  explicit TerminalKeyboard(const OwnTerminal& found);
+
+  termios saved_{};  // the mode found at start
+  bool is_terminal_ = false;
+  termios claimed_mode_{};
+};
+
 // While type-ahead waits, poll() reports input at once; then the queue is
 // looked at on this period instead.
 constexpr std::int64_t kQueuePeriod = 5'000'000;
@@ -48,7 +82,9 @@ termios ClaimedMode(termios mode) {
 TerminalKeyboard::TerminalKeyboard() : TerminalKeyboard(ReadOwnTerminal()) {}
 
 TerminalKeyboard::TerminalKeyboard(const OwnTerminal& found)
-    : saved_(found.mode), is_terminal_(found.is_terminal), claimed_mode_(ClaimedMode(found.mode)) {}
+    : saved_(found.mode), is_terminal_(found.is_terminal), claimed_mode_(ClaimedMode(found.mode)) {
+  if (is_terminal_) NoteTerminalModes(saved_, claimed_mode_);
+}
 
 TerminalKeyboard::~TerminalKeyboard() { Restore(); }
 
@@ -116,5 +152,7 @@ bool TerminalKeyboard::TakeKey() {
   }
   return true;
 }
+
+std::unique_ptr<Keyboard> StandardInputKeyboard() { return std::make_unique<TerminalKeyboard>(); }
 
 }  // namespace paxlor

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+
+#include "platform/posix/terminal_modes.h"
 
 namespace paxlor {
 
@@ -204,12 +207,13 @@ bool OwnsTerminal(int fd) {
   return InForeground(fd);
 }
 
+void NoteTerminalModes(const termios& saved, const termios& claimed) {
+  g_saved = saved;
+  g_claimed = claimed;
+  g_have_mode = true;
+}
+
 void InstallRunSignals(const GiveBackPlan& plan) {
-  g_have_mode = plan.saved != nullptr && plan.claimed != nullptr;
-  if (g_have_mode) {
-    g_saved = *plan.saved;
-    g_claimed = *plan.claimed;
-  }
   g_restore_length = std::min(plan.restore.size(), sizeof g_restore);
   std::memcpy(g_restore, plan.restore.data(), g_restore_length);
   g_socket = plan.socket;

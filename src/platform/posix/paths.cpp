@@ -10,7 +10,7 @@
 
 #include "errors/numbered_error.h"
 #include "platform/ascii_case.h"
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 namespace paxlor {
 

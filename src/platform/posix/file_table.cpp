@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/posix/unique_fd.h"
 #include "platform/signals.h"
-#include "platform/unique_fd.h"
 
 namespace paxlor {
 
