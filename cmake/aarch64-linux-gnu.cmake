@@ -1,6 +1,5 @@
 # Cross build for 64-bit ARM (Raspberry Pi OS 64-bit): Debian's
-# g++-aarch64-linux-gnu, libncurses-dev:arm64 for the terminfo library, and
-# qemu-aarch64-static to run what it builds.
+# g++-aarch64-linux-gnu and qemu-aarch64-static to run what it builds.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)

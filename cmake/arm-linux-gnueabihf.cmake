@@ -1,6 +1,6 @@
 # Cross build for 32-bit ARM with hardware floating point (Raspberry Pi OS
-# 32-bit): Debian's g++-arm-linux-gnueabihf, libncurses-dev:armhf for the
-# terminfo library, and qemu-arm-static to run what it builds.
+# 32-bit): Debian's g++-arm-linux-gnueabihf, and qemu-arm-static to run
+# what it builds.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
 set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)

@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cstdlib>
-#include <cstring>
+#include <system_error>
 #include <utility>
 
 namespace paxlor {
@@ -49,11 +49,7 @@ std::string LocationText(Step step) {
   return text;
 }
 
-std::string SystemReason(int error) {
-  char buffer[128];
-  // The GNU strerror_r: the text may or may not be put in the buffer.
-  return strerror_r(error, buffer, sizeof buffer);
-}
+std::string SystemReason(int error) { return std::generic_category().message(error); }
 
 std::string NumberText(std::int16_t value) {
   std::string text(1, value < 0 ? '-' : ' ');
