@@ -52,6 +52,8 @@ enum class ProbeResult {
 // The error number of an open refused with `error` (an errno value).
 int OpenErrorNumber(int error, OpenPurpose purpose);
 
+struct Transferred;  // native_file.h
+
 class FileTable {
  public:
   static constexpr std::size_t kWriteBuffer = 512;
@@ -95,7 +97,7 @@ class FileTable {
   Entry& Get(int number);
   void Fill(Entry& entry);
   void Transfer(int number, Entry& entry, bool closing);
-  static bool CutToWritten(Entry& entry);
+  static Transferred CutToWritten(Entry& entry);
   void Release(int number);
 
   std::array<std::unique_ptr<Entry>, 256> entries_;

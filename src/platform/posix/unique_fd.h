@@ -24,6 +24,8 @@ class UniqueFd {
   UniqueFd& operator=(const UniqueFd&) = delete;
 
   int get() const { return fd_; }
+  // Gives the descriptor up, open, to the caller.
+  int Release() { return std::exchange(fd_, -1); }
   explicit operator bool() const { return fd_ >= 0; }
   // Closes now; the result of close(2), or 0 when nothing was open.
   int Reset() { return fd_ >= 0 ? ::close(std::exchange(fd_, -1)) : 0; }

@@ -1,4 +1,4 @@
-#include "platform/file_table.h"
+#include "platform/native_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -7,49 +7,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <new>
 #include <thread>
-#include <vector>
+#include <utility>
 
 #include "platform/posix/unique_fd.h"
-#include "platform/signals.h"
 
 namespace paxlor {
 
-struct FileTable::Entry {
-  Entry() = default;
-  Entry(const Entry&) = delete;
-  Entry& operator=(const Entry&) = delete;
-  Entry(Entry&&) = delete;
-  Entry& operator=(Entry&&) = delete;
-  // A file being rewritten holds the ending signals until it is done.
-  ~Entry() {
-    if (holding) ReleaseEndingSignals();
-  }
-
-  UniqueFd fd;
-  OpenPurpose purpose = OpenPurpose::kReading;
-  FileSteps steps{};
-  std::vector<char> buffer;  // read-ahead, or bytes waiting to be written
-  std::size_t next = 0;      // next unread byte of the read-ahead
-  bool ended = false;
-  // A writer's file holds exactly what was written to it: an older, longer
-  // file is cut to the written length.  Overwriting in place and cutting
-  // once costs far less than emptying the file first (ext4 flushes a file
-  // that is emptied and rewritten), and leaves the same bytes.
-  bool shorten = false;
-  off_t written = 0;
-  // An append that fails is cut back to where it began, so that the next
-  // line does not follow half of this one.  A file with the append-only
-  // attribute cannot be cut: its line goes out in one write at its end.
-  off_t start = 0;
-  bool append_only = false;
-  bool holding = false;
-};
-
 namespace {
 
-constexpr std::size_t kReadBuffer = 4096;
 constexpr std::size_t kAppendScan = 128;
 constexpr std::uint8_t kEndOfFileMark = 26;
 // As many links as the kernel follows in one lookup.
@@ -255,10 +221,10 @@ int TransferErrorNumber(int error) {
   }
 }
 
-void Lock(const UniqueFd& fd, int operation, std::chrono::milliseconds wait, Step step,
+void LockWaiting(int fd, int operation, std::chrono::milliseconds wait, Step step,
           const std::string& path) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
-  while (flock(fd.get(), operation | LOCK_NB) != 0) {
+  while (flock(fd, operation | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) Raise(70, step, SystemReason(errno), path);
     if (std::chrono::steady_clock::now() >= deadline)
@@ -267,29 +233,6 @@ void Lock(const UniqueFd& fd, int operation, std::chrono::milliseconds wait, Ste
   }
 }
 
-// The position an append starts at: the first byte 26 of the last 128
-// bytes, else the end.  The lock is held from here until the close, so no
-// other node can find the same position.
-off_t SeekAppendPosition(const UniqueFd& fd, Step step) {
-  struct stat st {};
-  off_t position = 0;
-  if (fstat(fd.get(), &st) == 0 && st.st_size > 0) {
-    const off_t size = st.st_size;
-    const off_t from = size > static_cast<off_t>(kAppendScan) ? size - static_cast<off_t>(kAppendScan) : 0;
-    char tail[kAppendScan];
-    const ssize_t got = pread(fd.get(), tail, static_cast<std::size_t>(size - from), from);
-    if (got < 0) Raise(errno == EIO ? 57 : 75, step, SystemReason(errno));
-    position = size;
-    for (ssize_t i = 0; i < got; ++i) {
-      if (static_cast<std::uint8_t>(tail[i]) == kEndOfFileMark) {
-        position = from + i;
-        break;
-      }
-    }
-  }
-  if (lseek(fd.get(), position, SEEK_SET) < 0) Raise(75, step, SystemReason(errno));
-  return position;
-}
 
 }  // namespace
 
@@ -331,179 +274,128 @@ int OpenErrorNumber(int error, OpenPurpose purpose) {
   }
 }
 
-FileTable::FileTable() = default;
-
-FileTable::~FileTable() { CloseAllQuietly(); }
-
-FileTable::Entry& FileTable::Get(int number) {
-  if (number < 1 || number > 255 || !entries_[number]) Raise(52, Step::kFileNumber);
-  return *entries_[number];
-}
-
-bool FileTable::IsOpen(int number) const { return number >= 1 && number <= 255 && entries_[number]; }
-
-void FileTable::Open(int number, const std::string& path, OpenPurpose purpose, const FileSteps& steps) {
-  Opened opened = OpenSafely(path, purpose, steps.open);
-  UniqueFd& fd = opened.fd;
-  if (!fd) Raise(OpenErrorNumber(errno, purpose), steps.open, SystemReason(errno), path);
-  Lock(fd, purpose == OpenPurpose::kReading ? LOCK_SH : LOCK_EX, lock_wait_, steps.open, path);
-  off_t start = 0;
-  // An append-only file takes each write at its end, whatever a seek says.
-  if (purpose == OpenPurpose::kAppending && !opened.append_only)
-    start = SeekAppendPosition(fd, steps.position);
-  if (number < 1 || number > 255) Raise(52, Step::kFileNumber);
-  if (entries_[number]) Raise(55, Step::kFileNumber);
-  std::unique_ptr<Entry> entry;
-  try {
-    entry = std::make_unique<Entry>();
-    if (purpose != OpenPurpose::kReading) entry->buffer.reserve(kWriteBuffer);
-  } catch (const std::bad_alloc&) {
-    Raise(7, Step::kFileNumber);
-  }
-  entry->fd = std::move(fd);
-  entry->purpose = purpose;
-  entry->steps = steps;
-  entry->shorten = purpose == OpenPurpose::kWriting;
-  entry->start = start;
-  entry->append_only = opened.append_only;
-  entries_[number] = std::move(entry);
-}
-
-ProbeResult FileTable::Probe(const std::string& path, OpenPurpose purpose, const FileSteps& steps) const {
-  DryOpen probe;
-  const Opened opened = OpenSafely(path, purpose, steps.open, &probe);
-  const UniqueFd& fd = opened.fd;
-  if (probe.would_create) return ProbeResult::kWouldCreate;
-  if (!probe.exists) Raise(OpenErrorNumber(errno, purpose), steps.open, SystemReason(errno), path);
-  // A lock another node holds now: the run would wait for it, then fail.
-  const int operation = (purpose == OpenPurpose::kReading ? LOCK_SH : LOCK_EX) | LOCK_NB;
-  if (fd && flock(fd.get(), operation) != 0 && errno == EWOULDBLOCK) return ProbeResult::kLockedNow;
-  return ProbeResult::kExists;
-}
-
-void FileTable::Fill(Entry& entry) {
-  entry.buffer.resize(kReadBuffer);
-  entry.next = 0;
-  for (;;) {
-    const ssize_t got = ::read(entry.fd.get(), entry.buffer.data(), kReadBuffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      entry.buffer.clear();
-      Raise(error == EIO ? 57 : 75, entry.steps.transfer, SystemReason(error));
-    }
-    entry.buffer.resize(static_cast<std::size_t>(got));
-    if (got == 0) entry.ended = true;
-    return;
-  }
-}
-
-std::string_view FileTable::Ahead(int number) {
-  Entry& entry = Get(number);
-  if (entry.ended) return {};
-  if (entry.next >= entry.buffer.size()) {
-    Fill(entry);
-    if (entry.ended) return {};
-  }
-  return std::string_view(entry.buffer.data() + entry.next, entry.buffer.size() - entry.next);
-}
-
-void FileTable::Take(int number, std::size_t count) { Get(number).next += count; }
-
-void FileTable::EndInput(int number) { Get(number).ended = true; }
-
-void FileTable::Write(int number, std::string_view bytes) {
-  Entry& entry = Get(number);
-  for (char byte : bytes) {
-    if (entry.buffer.size() == kWriteBuffer) Transfer(number, entry, false);
-    entry.buffer.push_back(byte);
-  }
-}
-
 namespace {
 
-int Truncate(const UniqueFd& fd, off_t length) {
+int TruncateRetrying(int fd, off_t length) {
   int result = 0;
   do {
-    result = ftruncate(fd.get(), length);
+    result = ftruncate(fd, length);
   } while (result != 0 && errno == EINTR);
   return result;
 }
 
+Transferred Failed(int error) { return Transferred{0, TransferErrorNumber(error), SystemReason(error)}; }
+
+int LockOperation(OpenPurpose purpose) { return purpose == OpenPurpose::kReading ? LOCK_SH : LOCK_EX; }
+
 }  // namespace
 
-bool FileTable::CutToWritten(Entry& entry) {
+NativeFile::~NativeFile() {
+  if (native_ >= 0) ::close(static_cast<int>(native_));
+}
+
+NativeFile::NativeFile(NativeFile&& other) noexcept
+    : native_(std::exchange(other.native_, -1)), append_only_(other.append_only_) {}
+
+NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
+  if (this != &other) {
+    if (native_ >= 0) ::close(static_cast<int>(native_));
+    native_ = std::exchange(other.native_, -1);
+    append_only_ = other.append_only_;
+  }
+  return *this;
+}
+
+NativeFile NativeFile::Open(const std::string& path, OpenPurpose purpose, Step step) {
+  Opened opened = OpenSafely(path, purpose, step);
+  if (!opened.fd) Raise(OpenErrorNumber(errno, purpose), step, SystemReason(errno), path);
+  NativeFile file;
+  file.native_ = opened.fd.Release();
+  file.append_only_ = opened.append_only;
+  return file;
+}
+
+NativeFile NativeFile::Probe(const std::string& path, OpenPurpose purpose, Step step, bool& would_create) {
+  DryOpen probe;
+  Opened opened = OpenSafely(path, purpose, step, &probe);
+  would_create = probe.would_create;
+  if (!probe.would_create && !probe.exists)
+    Raise(OpenErrorNumber(errno, purpose), step, SystemReason(errno), path);
+  NativeFile file;
+  if (opened.fd) file.native_ = opened.fd.Release();
+  file.append_only_ = opened.append_only;
+  return file;
+}
+
+void NativeFile::Lock(OpenPurpose purpose, std::chrono::milliseconds wait, Step step, const std::string& path) {
+  LockWaiting(static_cast<int>(native_), LockOperation(purpose), wait, step, path);
+}
+
+bool NativeFile::LockedByOthers(OpenPurpose purpose) {
+  return native_ >= 0 && flock(static_cast<int>(native_), LockOperation(purpose) | LOCK_NB) != 0 &&
+         errno == EWOULDBLOCK;
+}
+
+// The lock is held from the open until the close, so no other node can
+// find the same position.
+std::int64_t NativeFile::SeekAppendPosition(Step step) {
+  const int fd = static_cast<int>(native_);
   struct stat st {};
-  if (!entry.shorten || (fstat(entry.fd.get(), &st) == 0 && st.st_size <= entry.written)) return true;
-  return Truncate(entry.fd, entry.written) == 0;
-}
-
-// Sends the buffer to the disk.  A short write is a full disk: the file is
-// closed before 61 is raised.  A refused write closes it only at the close.
-// Either way no byte of an older file stays behind what was written, and
-// no part of a failed append stays in the file (but in an append-only one,
-// where nothing can be cut).  The ending signals wait from the first write
-// until the file is closed, so that none leaves a file half rewritten.
-void FileTable::Transfer(int number, Entry& entry, bool closing) {
-  const Step step = closing ? entry.steps.close : entry.steps.transfer;
-  auto fail = [&](int error, const std::string& why) {
-    if (entry.purpose == OpenPurpose::kAppending && !entry.append_only)
-      Truncate(entry.fd, entry.start);
-    else
-      CutToWritten(entry);
-    if (closing || error == 61) Release(number);
-    Raise(error, step, why);
-  };
-  if (!entry.holding && !entry.buffer.empty()) {
-    HoldEndingSignals();
-    entry.holding = true;
-  }
-  std::size_t done = 0;
-  while (done < entry.buffer.size()) {
-    const ssize_t wrote = ::write(entry.fd.get(), entry.buffer.data() + done, entry.buffer.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0)
-      fail(wrote == 0 ? 61 : TransferErrorNumber(errno), wrote == 0 ? "no room left" : SystemReason(errno));
-    // An append-only file gets its line in one write, or not at all: the
-    // rest of a short write would only follow some other node's line.
-    if (entry.append_only && static_cast<std::size_t>(wrote) < entry.buffer.size() - done)
-      fail(61, "the line was cut short, and an append-only file cannot be cut back");
-    done += static_cast<std::size_t>(wrote);
-    entry.written += wrote;
-  }
-  entry.buffer.clear();
-  if (closing && !CutToWritten(entry)) fail(TransferErrorNumber(errno), SystemReason(errno));
-}
-
-void FileTable::Release(int number) {
-  if (IsOpen(number)) entries_[number].reset();
-}
-
-void FileTable::Close(int number) {
-  Entry& entry = Get(number);
-  if (entry.purpose != OpenPurpose::kReading) Transfer(number, entry, true);
-  const bool writes = entry.purpose != OpenPurpose::kReading;
-  const Step step = entry.steps.close;
-  UniqueFd fd = std::move(entry.fd);
-  entries_[number].reset();
-  if (fd.Reset() != 0 && writes && errno != EINTR)
-    Raise(TransferErrorNumber(errno), step, SystemReason(errno));
-}
-
-void FileTable::CloseAll() {
-  for (int number = 1; number <= 255; ++number)
-    if (IsOpen(number)) Close(number);
-}
-
-void FileTable::CloseAllQuietly() noexcept {
-  for (int number = 1; number <= 255; ++number) {
-    if (!IsOpen(number)) continue;
-    try {
-      Close(number);
-    } catch (...) {
-      Release(number);
+  off_t position = 0;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) {
+    const off_t size = st.st_size;
+    const off_t from = size > static_cast<off_t>(kAppendScan) ? size - static_cast<off_t>(kAppendScan) : 0;
+    char tail[kAppendScan];
+    const ssize_t got = pread(fd, tail, static_cast<std::size_t>(size - from), from);
+    if (got < 0) Raise(errno == EIO ? 57 : 75, step, SystemReason(errno));
+    position = size;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (static_cast<std::uint8_t>(tail[i]) == kEndOfFileMark) {
+        position = from + i;
+        break;
+      }
     }
   }
+  if (lseek(fd, position, SEEK_SET) < 0) Raise(75, step, SystemReason(errno));
+  return position;
+}
+
+std::size_t NativeFile::Read(char* into, std::size_t size, Step step) {
+  for (;;) {
+    const ssize_t got = ::read(static_cast<int>(native_), into, size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      Raise(error == EIO ? 57 : 75, step, SystemReason(error));
+    }
+    return static_cast<std::size_t>(got);
+  }
+}
+
+Transferred NativeFile::Write(std::string_view bytes) {
+  for (;;) {
+    const ssize_t wrote = ::write(static_cast<int>(native_), bytes.data(), bytes.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote == 0) return Transferred{0, 61, "no room left"};
+    if (wrote < 0) return Failed(errno);
+    return Transferred{static_cast<std::size_t>(wrote), 0, {}};
+  }
+}
+
+std::int64_t NativeFile::Size() {
+  struct stat st {};
+  return fstat(static_cast<int>(native_), &st) == 0 ? st.st_size : -1;
+}
+
+Transferred NativeFile::Truncate(std::int64_t length) {
+  if (TruncateRetrying(static_cast<int>(native_), static_cast<off_t>(length)) != 0) return Failed(errno);
+  return {};
+}
+
+Transferred NativeFile::Close() {
+  const int fd = static_cast<int>(std::exchange(native_, -1));
+  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) return Failed(errno);
+  return {};
 }
 
 }  // namespace paxlor

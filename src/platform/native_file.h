@@ -1,0 +1,75 @@
+// The file table's native half: one file of the system's, opened by the
+// table's rules (file_table.h), locked, read, written, cut and closed.  The
+// table itself (numbering, buffering, the append, the cut back, the error
+// numbers of a transfer) is portable; this is what each system does its
+// own way.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "errors/numbered_error.h"
+#include "platform/file_table.h"
+
+namespace paxlor {
+
+// How a write, a cut or a close went: the bytes written, or the error
+// number it gives (0 for none) and the system's words.
+struct Transferred {
+  std::size_t bytes = 0;
+  int error = 0;
+  std::string why;
+};
+
+class NativeFile {
+ public:
+  NativeFile() = default;
+  ~NativeFile();
+  NativeFile(NativeFile&& other) noexcept;
+  NativeFile& operator=(NativeFile&& other) noexcept;
+  NativeFile(const NativeFile&) = delete;
+  NativeFile& operator=(const NativeFile&) = delete;
+
+  // Opens `path` for `purpose`, creating it for a writer.  A refusal of the
+  // table's own rules raises 75; the system's, the open's error number.
+  static NativeFile Open(const std::string& path, OpenPurpose purpose, Step step);
+
+  // What Open would meet, opening nothing for writing and creating
+  // nothing.  Raises what Open would raise.  `would_create` tells a file
+  // that is not there yet; else the file comes back opened for reading
+  // (not at all when it cannot be read), for its lock to be tried.
+  static NativeFile Probe(const std::string& path, OpenPurpose purpose, Step step, bool& would_create);
+
+  explicit operator bool() const { return native_ >= 0; }
+  // The file takes every write at its end and cannot be cut (chattr +a).
+  bool append_only() const { return append_only_; }
+
+  // Takes the lock a purpose needs, shared for reading, else exclusive,
+  // waiting at most `wait` for another process's; raises 70.
+  void Lock(OpenPurpose purpose, std::chrono::milliseconds wait, Step step, const std::string& path);
+  // Whether another process holds a lock now that the purpose's would meet.
+  bool LockedByOthers(OpenPurpose purpose);
+
+  // Moves to where an append starts: the first byte 26 of the last 128
+  // bytes, else the end; returns that position.
+  std::int64_t SeekAppendPosition(Step step);
+
+  // Reads at most `size` bytes; 0 at the end.  Raises 57 or 75.
+  std::size_t Read(char* into, std::size_t size, Step step);
+  // Writes part of `bytes` at least, or fails: a write that takes nothing
+  // is a full disk (61).
+  Transferred Write(std::string_view bytes);
+  // The size now; -1 when it cannot be told.
+  std::int64_t Size();
+  Transferred Truncate(std::int64_t length);
+  // Closes the file; a close of a written file may still fail.
+  Transferred Close();
+
+ private:
+  std::intptr_t native_ = -1;  // the descriptor, or the handle
+  bool append_only_ = false;
+};
+
+}  // namespace paxlor
