@@ -58,7 +58,8 @@ void FileTable::Open(int number, const std::string& path, OpenPurpose purpose, c
   file.Lock(purpose, lock_wait_, steps.open, path);
   std::int64_t start = 0;
   // An append-only file takes each write at its end, whatever a seek says.
-  if (purpose == OpenPurpose::kAppending && !file.append_only()) start = file.SeekAppendPosition(steps.position);
+  if (purpose == OpenPurpose::kAppending && !file.append_only())
+    start = file.SeekAppendPosition(steps.position);
   if (number < 1 || number > 255) Raise(52, Step::kFileNumber);
   if (entries_[number]) Raise(55, Step::kFileNumber);
   std::unique_ptr<Entry> entry;

@@ -221,8 +221,7 @@ int TransferErrorNumber(int error) {
   }
 }
 
-void LockWaiting(int fd, int operation, std::chrono::milliseconds wait, Step step,
-          const std::string& path) {
+void LockWaiting(int fd, int operation, std::chrono::milliseconds wait, Step step, const std::string& path) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   while (flock(fd, operation | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
@@ -232,7 +231,6 @@ void LockWaiting(int fd, int operation, std::chrono::milliseconds wait, Step ste
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
-
 
 }  // namespace
 
@@ -327,7 +325,8 @@ NativeFile NativeFile::Probe(const std::string& path, OpenPurpose purpose, Step 
   return file;
 }
 
-void NativeFile::Lock(OpenPurpose purpose, std::chrono::milliseconds wait, Step step, const std::string& path) {
+void NativeFile::Lock(OpenPurpose purpose, std::chrono::milliseconds wait, Step step,
+                      const std::string& path) {
   LockWaiting(static_cast<int>(native_), LockOperation(purpose), wait, step, path);
 }
 

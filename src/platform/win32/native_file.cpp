@@ -1,0 +1,205 @@
+#include "platform/native_file.h"
+
+#include <windows.h>
+
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "platform/win32/system_errors.h"
+
+namespace paxlor {
+
+namespace {
+
+constexpr std::size_t kAppendScan = 128;
+constexpr char kEndOfFileMark = 26;
+
+HANDLE Handle(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
+
+[[noreturn]] void Refuse(Step step, const std::string& path, std::string why) {
+  Raise(75, step, std::move(why), path);
+}
+
+// Anything but a file on a disk (a console, a pipe, a printer port that
+// slipped past the name check) is refused, and a directory cannot be
+// opened this way at all.  A name-surrogate reparse point (a symbolic
+// link, a junction, a mount point) under a name that is written is refused
+// too; other reparse points (cloud placeholders, deduplicated files) are
+// ordinary files.
+void CheckOpened(HANDLE file, const std::string& path, OpenPurpose purpose, Step step) {
+  if (GetFileType(file) != FILE_TYPE_DISK) Refuse(step, path, "no file on a disk");
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag)) return;
+  if ((tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    Refuse(step, path, "a directory, not a regular file");
+  if (purpose != OpenPurpose::kReading && (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+      IsReparseTagNameSurrogate(tag.ReparseTag))
+    Refuse(step, path, "a symbolic link or junction, and nothing is written through a link");
+}
+
+DWORD AccessOf(OpenPurpose purpose) {
+  switch (purpose) {
+    case OpenPurpose::kReading:
+      return GENERIC_READ;
+    case OpenPurpose::kWriting:
+      return GENERIC_WRITE;
+    case OpenPurpose::kAppending:
+      return GENERIC_READ | GENERIC_WRITE;
+  }
+  return GENERIC_READ;
+}
+
+// Every sharing mode: the locks decide who waits, as flock does on Linux.
+HANDLE OpenHandle(const std::string& path, DWORD access, DWORD disposition, bool reparse_point) {
+  return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     disposition, FILE_ATTRIBUTE_NORMAL | (reparse_point ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
+                     nullptr);
+}
+
+Transferred Failed(DWORD error) { return Transferred{0, TransferErrorNumber(error), SystemText(error)}; }
+
+}  // namespace
+
+NativeFile::~NativeFile() {
+  if (native_ >= 0) CloseHandle(Handle(native_));
+}
+
+NativeFile::NativeFile(NativeFile&& other) noexcept
+    : native_(std::exchange(other.native_, -1)), append_only_(other.append_only_) {}
+
+NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
+  if (this != &other) {
+    if (native_ >= 0) CloseHandle(Handle(native_));
+    native_ = std::exchange(other.native_, -1);
+    append_only_ = other.append_only_;
+  }
+  return *this;
+}
+
+NativeFile NativeFile::Open(const std::string& path, OpenPurpose purpose, Step step) {
+  RefuseDeviceNames(path, step);
+  const bool writes = purpose != OpenPurpose::kReading;
+  const HANDLE handle = OpenHandle(path, AccessOf(purpose), writes ? OPEN_ALWAYS : OPEN_EXISTING, writes);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    Raise(OpenErrorNumber(error, purpose, path), step, SystemText(error), path);
+  }
+  NativeFile file;
+  file.native_ = reinterpret_cast<std::intptr_t>(handle);
+  CheckOpened(handle, path, purpose, step);
+  return file;
+}
+
+NativeFile NativeFile::Probe(const std::string& path, OpenPurpose purpose, Step step, bool& would_create) {
+  RefuseDeviceNames(path, step);
+  would_create = false;
+  const bool writes = purpose != OpenPurpose::kReading;
+  const HANDLE handle = OpenHandle(path, GENERIC_READ, OPEN_EXISTING, writes);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (writes && error == ERROR_FILE_NOT_FOUND) {
+      would_create = true;
+      return {};
+    }
+    Raise(OpenErrorNumber(error, purpose, path), step, SystemText(error), path);
+  }
+  NativeFile file;
+  file.native_ = reinterpret_cast<std::intptr_t>(handle);
+  CheckOpened(handle, path, purpose, step);
+  return file;
+}
+
+void NativeFile::Lock(OpenPurpose purpose, std::chrono::milliseconds wait, Step step,
+                      const std::string& path) {
+  const DWORD flags =
+      LOCKFILE_FAIL_IMMEDIATELY | (purpose == OpenPurpose::kReading ? 0 : LOCKFILE_EXCLUSIVE_LOCK);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    OVERLAPPED whole{};
+    if (LockFileEx(Handle(native_), flags, 0, MAXDWORD, MAXDWORD, &whole)) return;
+    const DWORD error = GetLastError();
+    if (error != ERROR_LOCK_VIOLATION) Raise(70, step, SystemText(error), path);
+    if (std::chrono::steady_clock::now() >= deadline)
+      Raise(70, step, "another process held a lock on it for longer than the wait", path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+bool NativeFile::LockedByOthers(OpenPurpose purpose) {
+  if (native_ < 0) return false;
+  const DWORD flags =
+      LOCKFILE_FAIL_IMMEDIATELY | (purpose == OpenPurpose::kReading ? 0 : LOCKFILE_EXCLUSIVE_LOCK);
+  OVERLAPPED whole{};
+  return !LockFileEx(Handle(native_), flags, 0, MAXDWORD, MAXDWORD, &whole) &&
+         GetLastError() == ERROR_LOCK_VIOLATION;
+}
+
+// The lock is held from the open until the close, so no other node can
+// find the same position.
+std::int64_t NativeFile::SeekAppendPosition(Step step) {
+  LARGE_INTEGER size{};
+  std::int64_t position = 0;
+  if (GetFileSizeEx(Handle(native_), &size) && size.QuadPart > 0) {
+    const std::int64_t from =
+        size.QuadPart > static_cast<std::int64_t>(kAppendScan) ? size.QuadPart - kAppendScan : 0;
+    char tail[kAppendScan];
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(from);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    DWORD got = 0;
+    if (!ReadFile(Handle(native_), tail, static_cast<DWORD>(size.QuadPart - from), &got, &at))
+      Raise(75, step, SystemText(GetLastError()));
+    position = size.QuadPart;
+    for (DWORD i = 0; i < got; ++i) {
+      if (tail[i] == kEndOfFileMark) {
+        position = from + i;
+        break;
+      }
+    }
+  }
+  LARGE_INTEGER to{};
+  to.QuadPart = position;
+  if (!SetFilePointerEx(Handle(native_), to, nullptr, FILE_BEGIN))
+    Raise(75, step, SystemText(GetLastError()));
+  return position;
+}
+
+std::size_t NativeFile::Read(char* into, std::size_t size, Step step) {
+  DWORD got = 0;
+  if (!ReadFile(Handle(native_), into, static_cast<DWORD>(size), &got, nullptr)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF) return 0;
+    Raise(error == ERROR_ACCESS_DENIED ? 75 : 57, step, SystemText(error));
+  }
+  return got;
+}
+
+Transferred NativeFile::Write(std::string_view bytes) {
+  DWORD wrote = 0;
+  if (!WriteFile(Handle(native_), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr))
+    return Failed(GetLastError());
+  if (wrote == 0) return Transferred{0, 61, "no room left"};
+  return Transferred{wrote, 0, {}};
+}
+
+std::int64_t NativeFile::Size() {
+  LARGE_INTEGER size{};
+  return GetFileSizeEx(Handle(native_), &size) ? size.QuadPart : -1;
+}
+
+Transferred NativeFile::Truncate(std::int64_t length) {
+  LARGE_INTEGER to{};
+  to.QuadPart = length;
+  if (!SetFilePointerEx(Handle(native_), to, nullptr, FILE_BEGIN) || !SetEndOfFile(Handle(native_)))
+    return Failed(GetLastError());
+  return {};
+}
+
+Transferred NativeFile::Close() {
+  const HANDLE handle = Handle(std::exchange(native_, -1));
+  if (handle != INVALID_HANDLE_VALUE && !CloseHandle(handle)) return Failed(GetLastError());
+  return {};
+}
+
+}  // namespace paxlor

@@ -1,0 +1,184 @@
+// Paths on Windows: drive letters, UNC paths and the \\?\ prefix are
+// paths, either separator separates, and the file system ignores letter
+// case, so a name is opened as it is given: there are no other spellings
+// to choose between.
+#include "platform/paths.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "errors/numbered_error.h"
+#include "platform/win32/system_errors.h"
+
+namespace paxlor {
+
+namespace {
+
+constexpr std::size_t kMaxComponent = 255;
+constexpr std::size_t kMaxPath = 4095;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool HasDriveLetter(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+// The length of a "\\?\" or "\\.\" prefix, which is no part of a name.
+std::size_t PrefixLength(std::string_view path) {
+  return path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) &&
+                 (path[2] == '?' || path[2] == '.') && IsSeparator(path[3])
+             ? 4
+             : 0;
+}
+
+DWORD AttributesOf(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+PathKind KindOfAttributes(DWORD attributes) {
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kMissing;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kDirectory : PathKind::kRegular;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::string_view last = LastComponent(path);
+  return path.substr(0, path.size() - last.size());
+}
+
+}  // namespace
+
+int DirectoryErrorNumber(int error) {
+  switch (static_cast<DWORD>(error)) {
+    case ERROR_ACCESS_DENIED:
+      return 75;
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_INVALID_NAME:
+      return 64;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return 67;
+    case ERROR_NOT_ENOUGH_MEMORY:
+      return 7;
+    default:
+      return 76;
+  }
+}
+
+void CheckFileName(std::string_view path) {
+  RefuseDeviceNames(std::string(path), Step::kNameCheck);
+  if (HasDriveLetter(path) && OnMissingDrive(std::string(path)))
+    Raise(68, Step::kDriveCheck, "there is no drive " + std::string(path.substr(0, 2)));
+  if (path.size() > kMaxPath)
+    Raise(
+        64, Step::kNameCheck,
+        "the path is " + std::to_string(path.size()) + " bytes long, more than " + std::to_string(kMaxPath));
+  const std::size_t prefix = PrefixLength(path);
+  const std::size_t drive = HasDriveLetter(path.substr(prefix)) ? prefix + 2 : prefix;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(path[i]);
+    const auto at = [i] { return " at byte " + std::to_string(i + 1); };
+    if (i < prefix || (i == drive - 1 && drive > prefix)) continue;
+    if (byte < 32 || byte == 127)
+      Raise(64, Step::kNameCheck, "a control byte (" + std::to_string(byte) + ")" + at());
+    if (byte == '*' || byte == '?')
+      Raise(64, Step::kNameCheck, std::string("a wildcard '") + path[i] + "'" + at());
+    if (byte == ':')
+      Raise(64, Step::kNameCheck, "a ':' that is no drive letter's (an alternate data stream)" + at());
+    if (byte == '<' || byte == '>' || byte == '"' || byte == '|')
+      Raise(64, Step::kNameCheck, std::string("'") + path[i] + "', which no Windows name may hold" + at());
+  }
+  for (std::size_t start = 0, i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !IsSeparator(path[i])) continue;
+    if (i - start > kMaxComponent)
+      Raise(64, Step::kNameCheck,
+            "a part of " + std::to_string(i - start) + " bytes, more than " + std::to_string(kMaxComponent));
+    start = i + 1;
+  }
+}
+
+std::string ResolveExisting(std::string_view path) {
+  const std::string name(path);
+  if (LastComponent(name).empty()) Raise(53, Step::kResolvePath);
+  if (AttributesOf(name) != INVALID_FILE_ATTRIBUTES) return name;
+  const DWORD error = GetLastError();
+  if (OnMissingDrive(name)) Raise(68, Step::kResolvePath);
+  if (error == ERROR_FILE_NOT_FOUND) {
+    // The file is missing where its directory is there; else the directory.
+    const std::string directory = DirectoryOf(name);
+    if (directory.empty() || KindOfAttributes(AttributesOf(directory)) == PathKind::kDirectory)
+      Raise(53, Step::kResolvePath);
+    Raise(76, Step::kResolvePath);
+  }
+  if (error == ERROR_PATH_NOT_FOUND || error == ERROR_BAD_NETPATH || error == ERROR_BAD_NET_NAME)
+    Raise(76, Step::kResolvePath);
+  Raise(DirectoryErrorNumber(static_cast<int>(error)), Step::kResolvePath, SystemText(error), name);
+}
+
+std::optional<FoundPath> FindPathAndKind(std::string_view path) {
+  std::string found(path);
+  // A device is no file: the name check refuses it.
+  for (std::size_t start = 0, i = 0; i <= found.size(); ++i) {
+    if (i < found.size() && !IsSeparator(found[i])) continue;
+    if (IsDeviceName(std::string_view(found).substr(start, i - start))) return std::nullopt;
+    start = i + 1;
+  }
+  const PathKind kind = KindOfAttributes(AttributesOf(found));
+  if (kind == PathKind::kMissing) return std::nullopt;
+  return FoundPath{std::move(found), kind};
+}
+
+std::optional<std::string> FindPath(std::string_view path) {
+  std::optional<FoundPath> found = FindPathAndKind(path);
+  if (!found) return std::nullopt;
+  return std::move(found->path);
+}
+
+PathKind KindOf(const std::string& path) { return KindOfAttributes(AttributesOf(path)); }
+
+std::string_view LastComponent(std::string_view path) {
+  std::size_t start = path.size();
+  while (start > 0 && !IsSeparator(path[start - 1]) && !(start == 2 && HasDriveLetter(path))) --start;
+  return path.substr(start);
+}
+
+std::string NameInCurrentDirectory(std::string_view name) { return std::string(name); }
+
+std::vector<std::string> OtherSpellingsInCurrentDirectory(std::string_view) { return {}; }
+
+std::pair<std::string, std::string> ExistingPart(std::string_view path) {
+  std::string found = ".";
+  std::size_t existing = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !IsSeparator(path[i])) continue;
+    const std::string prefix(path.substr(0, i));
+    if (prefix.empty() || (HasDriveLetter(prefix) && prefix.size() == 2)) continue;
+    if (KindOf(prefix) != PathKind::kDirectory) break;
+    found = prefix;
+    existing = i + 1;
+  }
+  return {found, existing < path.size() ? std::string(path.substr(existing)) : std::string()};
+}
+
+std::optional<std::vector<std::string>> EntriesOf(const std::string& directory) {
+  const std::string pattern = (directory.empty() ? std::string(".") : directory) + "\\*";
+  WIN32_FIND_DATAA entry{};
+  const HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::vector<std::string> names;
+  do {
+    const std::string_view name = entry.cFileName;
+    if (name != "." && name != "..") names.emplace_back(name);
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<std::vector<std::string>> SpellingsOf(const std::string& path) {
+  WIN32_FIND_DATAA entry{};
+  const HANDLE search = FindFirstFileA(path.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return std::vector<std::string>{};
+  FindClose(search);
+  return std::vector<std::string>{entry.cFileName};
+}
+
+}  // namespace paxlor

@@ -1,0 +1,67 @@
+// Windows has no signals: the console's control events stand in for them.
+// Ctrl-C is a key (the keyboard clears processed input); Ctrl-Break, the
+// console's close, a logoff and a shutdown end the run once any file being
+// rewritten is done, with the console given back.
+#include "platform/signals.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace paxlor {
+
+namespace {
+
+std::atomic<int> g_holds{0};
+std::atomic<bool> g_keyboard_claimed{false};
+
+// How long an event waits for a file being rewritten: Windows ends a
+// process that takes more than about five seconds over a close event.
+constexpr std::chrono::milliseconds kHoldWait{4000};
+
+BOOL WINAPI OnControl(DWORD event) {
+  if (event == CTRL_C_EVENT) return TRUE;  // a key, never an end
+  const auto deadline = std::chrono::steady_clock::now() + kHoldWait;
+  while (g_holds.load() > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return FALSE;  // the default: the process ends
+}
+
+bool IsConsole(int fd) {
+  const HANDLE handle = GetStdHandle(fd == 0 ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  return (fd == 0 || fd == 1) && GetConsoleMode(handle, &mode) != 0;
+}
+
+}  // namespace
+
+TerminalStanding StandingOf(int fd) {
+  return IsConsole(fd) ? TerminalStanding::kForeground : TerminalStanding::kNone;
+}
+
+bool OwnsTerminal(int fd) { return IsConsole(fd); }
+
+void InstallRunSignals(const GiveBackPlan&) { SetConsoleCtrlHandler(OnControl, TRUE); }
+
+void NoteKeyboardClaimed(bool claimed) { g_keyboard_claimed = claimed; }
+
+bool KeyboardClaimed() { return g_keyboard_claimed; }
+
+bool TakeContinued() { return false; }
+
+void HoldEndingSignals() { ++g_holds; }
+
+void ReleaseEndingSignals() {
+  if (g_holds.load() > 0) --g_holds;
+}
+
+// Writes on Windows are bounded where they are made (terminal.cpp).
+bool ArmDeadline(std::chrono::milliseconds) { return false; }
+
+void DisarmDeadline() {}
+
+bool DeadlinePassed() { return false; }
+
+}  // namespace paxlor
