@@ -4,10 +4,16 @@
 # Windows' own.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# PAXLOR_WINE names another command to run Wine with (scripts/test gives
+# one that sets its prefix and takes the 64-bit loader).
+if(NOT DEFINED PAXLOR_WINE)
+  set(PAXLOR_WINE wine)
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PAXLOR_WINE})

@@ -75,14 +75,13 @@ bool IsDeviceName(std::string_view part) {
   const std::string upper = AsciiUppercased(base);
   for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
     if (upper == device) return true;
-  if (upper.size() == 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0))
-    return upper[3] >= '0' && upper[3] <= '9';
-  // The superscript digits one to three, in the ANSI code page and in UTF-8.
-  if (upper.size() >= 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0)) {
-    const std::string_view rest = std::string_view(upper).substr(3);
-    for (std::string_view digit : {"\xB9", "\xB2", "\xB3", "\xC2\xB9", "\xC2\xB2", "\xC2\xB3"})
-      if (rest == digit) return true;
-  }
+  if (upper.size() < 4 || (upper.compare(0, 3, "COM") != 0 && upper.compare(0, 3, "LPT") != 0)) return false;
+  // A digit, or a superscript one to three (in the ANSI code page, or in
+  // UTF-8).
+  const std::string_view rest = std::string_view(upper).substr(3);
+  if (rest.size() == 1 && rest[0] >= '0' && rest[0] <= '9') return true;
+  for (std::string_view digit : {"\xB9", "\xB2", "\xB3", "\xC2\xB9", "\xC2\xB2", "\xC2\xB3"})
+    if (rest == digit) return true;
   return false;
 }
 
