@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "console/byte_output.h"
 #include "console/cp437.h"
 #include "console/terminal_profile.h"
+#include "console/text_console.h"
 #include "platform/terminfo.h"
 
 namespace paxlor {
@@ -81,8 +83,16 @@ struct ConsoleOutput {
   // PAXLOR_CHARSET is set.
   // Nothing: the bytes go out unchanged, code page 437.
   std::optional<GlyphTable> stream_glyphs;
+  // A console of the system's own that is drawn cell by cell (Windows);
+  // then neither of the above.
+  bool native_console = false;
   ConsoleFacts facts;
 };
+
+// The sink that draws on the system's own console, cell by cell; nothing
+// where the system has none (POSIX: terminals are drawn on with their
+// control sequences).
+std::unique_ptr<ConsoleSink> NativeConsoleSink();
 
 // Decides once, at start: a terminal that can address the cursor is drawn
 // on (a TERM without terminfo entry gets the built-in ANSI profile), any

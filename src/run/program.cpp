@@ -59,8 +59,11 @@ int ConversionRun(const TailOptions& options) {
   const std::optional<TerminalProfile>& profile = output.screen;
   std::optional<TerminalRenderer> renderer;
   std::optional<StreamSink> stream;
+  std::unique_ptr<ConsoleSink> native;
   ConsoleSink* sink = nullptr;
-  if (profile) {
+  if (output.native_console && (native = NativeConsoleSink())) {
+    sink = native.get();
+  } else if (profile) {
     sink = &renderer.emplace(*profile, standard_output);
   } else {
     sink = &stream.emplace(standard_output, output.stream_glyphs ? &*output.stream_glyphs : nullptr);

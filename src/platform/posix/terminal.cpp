@@ -194,4 +194,6 @@ std::optional<std::pair<int, int>> WindowSize() {
   return std::pair<int, int>(size.ws_row, size.ws_col);
 }
 
+std::unique_ptr<ConsoleSink> NativeConsoleSink() { return nullptr; }
+
 }  // namespace paxlor

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/win32/give_back.h"
+
 namespace paxlor {
 
 namespace {
@@ -21,11 +23,15 @@ std::atomic<bool> g_keyboard_claimed{false};
 // process that takes more than about five seconds over a close event.
 constexpr std::chrono::milliseconds kHoldWait{4000};
 
+std::atomic<void (*)()> g_give_backs[2] = {nullptr, nullptr};
+
 BOOL WINAPI OnControl(DWORD event) {
   if (event == CTRL_C_EVENT) return TRUE;  // a key, never an end
   const auto deadline = std::chrono::steady_clock::now() + kHoldWait;
   while (g_holds.load() > 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (auto& give_back : g_give_backs)
+    if (void (*function)() = give_back.load()) function();
   return FALSE;  // the default: the process ends
 }
 
@@ -36,6 +42,13 @@ bool IsConsole(int fd) {
 }
 
 }  // namespace
+
+void AddConsoleGiveBack(void (*give_back)()) {
+  for (auto& slot : g_give_backs) {
+    void (*empty)() = nullptr;
+    if (slot.compare_exchange_strong(empty, give_back)) return;
+  }
+}
 
 TerminalStanding StandingOf(int fd) {
   return IsConsole(fd) ? TerminalStanding::kForeground : TerminalStanding::kNone;

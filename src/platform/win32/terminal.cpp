@@ -1,7 +1,6 @@
 // Standard output on Windows.  A pipe or a file gets the stream, as on
 // Linux: code page 437 by default, PAXLOR_CHARSET as on Linux.  A console
-// gets the stream too, in ASCII stand-ins, until the console renderer
-// (WriteConsoleOutputW) is built.
+// is drawn on cell by cell (console_screen.cpp).
 #include "platform/terminal.h"
 
 #include <io.h>
@@ -65,14 +64,15 @@ ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
   facts.never_waits = type == FILE_TYPE_DISK;
   const char* no_color = std::getenv("NO_COLOR");
   facts.no_color = no_color != nullptr && *no_color != '\0';
-  output.stream_glyphs = SettingGlyphs(facts);
-  if (stdout_is_terminal && !output.stream_glyphs) {
-    output.stream_glyphs = AsciiGlyphTable();
-    facts.rule = CharsetRule::kLocale;
-    facts.charset = "ASCII";
-  } else if (!output.stream_glyphs) {
-    facts.charset = "CP437";
+  // A console's cells are Unicode: PAXLOR_CHARSET has nothing to say there.
+  if (stdout_is_terminal) {
+    output.native_console = true;
+    facts.rule = CharsetRule::kAsTheyAre;
+    facts.charset = "UTF-16";
+    return output;
   }
+  output.stream_glyphs = SettingGlyphs(facts);
+  if (!output.stream_glyphs) facts.charset = "CP437";
   return output;
 }
 
