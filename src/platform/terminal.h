@@ -56,6 +56,7 @@ enum class CharsetRule {
   kLocale,      // LC_ALL, LC_CTYPE, LANG
   kSocket,      // a socket, the caller's connection: code page 437
   kAsTheyAre,   // a file or pipe without PAXLOR_CHARSET: the bytes unchanged
+  kConsole,     // a console of the system's own, whose cells are Unicode
 };
 
 // Everything the choice found, for a report of it.

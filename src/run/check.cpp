@@ -390,14 +390,16 @@ int CheckSteps(const std::string& typed, const std::optional<int>& socket, ByteO
   if (socket) {
     r.Fact("socket", "handle " + std::to_string(*socket) + " (from --socket)");
   } else {
-    r.Fact("stdout", kKinds[static_cast<int>(facts.kind)]);
+    r.Fact("stdout", console.native_console ? "console" : kKinds[static_cast<int>(facts.kind)]);
   }
-  r.Fact("mode", console.screen ? "screen" : "stream");
-  if (!socket) r.Fact("TERM", facts.term_set ? r.Shown(facts.term) : "unset");
+  r.Fact("mode", console.screen || console.native_console ? "screen" : "stream");
+  // A console of the system's own is drawn cell by cell: no TERM, no
+  // terminfo, no character set but its own.
+  if (!socket && !console.native_console) r.Fact("TERM", facts.term_set ? r.Shown(facts.term) : "unset");
   if (socket) {
     r.Fact("terminfo", "built in (\"ansi-bbs\"): a socket is drawn on as an ansi-bbs terminal, 80x25");
     r.Fact("pc-terminal", "yes: a socket gets code page 437");
-  } else if (facts.kind == OutputKind::kTerminal) {
+  } else if (facts.kind == OutputKind::kTerminal && !console.native_console) {
     if (facts.terminfo == terminfo::Source::kDatabase)
       r.Fact("terminfo", "found: " + r.Shown(facts.terminfo_path));
     else if (facts.terminfo == terminfo::Source::kBuiltIn)
@@ -410,13 +412,18 @@ int CheckSteps(const std::string& typed, const std::optional<int>& socket, ByteO
     r.Fact("pc-terminal",
            facts.pc_terminal ? "yes: acsc sends the line-drawing characters as code page 437" : "no");
   }
-  constexpr std::string_view kRules[] = {"PAXLOR_CHARSET", "PC terminal", "locale", "socket",
-                                         "none: the bytes as they are"};
+  constexpr std::string_view kRules[] = {"PAXLOR_CHARSET",
+                                         "PC terminal",
+                                         "locale",
+                                         "socket",
+                                         "none: the bytes as they are",
+                                         "console: its cells are Unicode"};
   r.Fact("charset-rule", kRules[static_cast<int>(facts.rule)]);
   r.Fact("charset", r.Shown(facts.charset));
   if (facts.setting_passed_over)
     r.Fact("PAXLOR_CHARSET", r.Shown(facts.setting) + " passed over: no character set of that name");
-  if (console.screen) r.Fact("colour", facts.no_color ? "none: NO_COLOR is set" : "yes");
+  if (console.screen || console.native_console)
+    r.Fact("colour", facts.no_color ? "none: NO_COLOR is set" : "yes");
 
   r.Section("result");
   int status = 0;

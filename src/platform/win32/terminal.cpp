@@ -67,7 +67,7 @@ ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
   // A console's cells are Unicode: PAXLOR_CHARSET has nothing to say there.
   if (stdout_is_terminal) {
     output.native_console = true;
-    facts.rule = CharsetRule::kAsTheyAre;
+    facts.rule = CharsetRule::kConsole;
     facts.charset = "UTF-16";
     return output;
   }
