@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "platform/paths.h"
+#include "platform/posix/open_errors.h"
 #include "support/files.h"
 #include "support/raises.h"
 

@@ -4,16 +4,19 @@
 // that goes to the disk when it is full and at the close.  A file opened
 // for writing ends up holding exactly what was written to it, whatever it
 // held before; one opened for appending is written from its append
-// position without being shortened.  Advisory locks (flock) keep nodes of
-// a BBS that run at once apart.
+// position without being shortened.  Locks (flock on Linux, LockFileEx on
+// Windows) keep nodes of a BBS that run at once apart.
 //
-// Every open takes regular files only, and follows a symbolic link only
-// where the link belongs to the user running the program, to root, or to
-// the owner of the directory that holds it; a regular file must belong to
-// one of them too (another user's may be a hard link planted to steer a
-// write).  Anything else under the name is refused at once with 75: no
-// open can block, nothing is opened for writing before it is known to be a
-// regular file, and nothing is ever created through a dangling link.
+// Every open takes regular files only; anything else under the name is
+// refused at once with 75, and no open can block.  On Linux a symbolic
+// link is followed only where it belongs to the user running the program,
+// to root, or to the owner of the directory that holds it; a regular file
+// must belong to one of them too (another user's may be a hard link
+// planted to steer a write); nothing is opened for writing before it is
+// known to be a regular file, and nothing is ever created through a
+// dangling link.  On Windows no device is ever opened, and nothing is
+// written through a link or junction.  The open itself is each system's
+// (native_file.h).
 #pragma once
 
 #include <array>
@@ -48,9 +51,6 @@ enum class ProbeResult {
   kWouldCreate,  // no file yet: it would be created
   kLockedNow,    // another process holds a lock on it now
 };
-
-// The error number of an open refused with `error` (an errno value).
-int OpenErrorNumber(int error, OpenPurpose purpose);
 
 struct Transferred;  // native_file.h
 

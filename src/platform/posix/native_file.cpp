@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/posix/open_errors.h"
 #include "platform/posix/unique_fd.h"
 
 namespace paxlor {
