@@ -10,8 +10,15 @@
 
 namespace paxlor {
 
-// Raises 68 for a drive letter and 64 for a name Linux cannot hold.
+// Raises 68 for a drive letter that does not exist (on Linux, any) and 64
+// for a name the system cannot hold; on Windows 75 for a device name.
 void CheckFileName(std::string_view path);
+
+// What every system's name check looks at: raises 64 for a path longer than
+// 4,095 bytes, a part longer than 255 (either separator ends one), and a
+// control byte or a wildcard from byte `from` on (a "\\?\" prefix before
+// it is not a name's).
+void CheckPathText(std::string_view path, std::size_t from = 0);
 
 // The path of the existing file that `path` names when letter case is
 // ignored.  Each directory on the way is the name as typed, else in upper

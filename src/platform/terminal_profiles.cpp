@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/charset.h"
 #include "platform/terminal.h"
 
 namespace paxlor {
@@ -71,6 +72,20 @@ void DropColour(TerminalProfile& profile) {
   profile.blink.clear();
   for (std::string& colour : profile.foreground) colour.clear();
   for (std::string& colour : profile.background) colour.clear();
+}
+
+std::optional<GlyphTable> SettingGlyphs(ConsoleFacts& facts) {
+  const char* setting = std::getenv("PAXLOR_CHARSET");
+  if (setting == nullptr || *setting == '\0') return std::nullopt;
+  facts.setting = setting;
+  std::optional<GlyphTable> glyphs = NamedCharsetGlyphs(setting);
+  if (glyphs) {
+    facts.rule = CharsetRule::kSetting;
+    facts.charset = setting;
+  } else {
+    facts.setting_passed_over = true;
+  }
+  return glyphs;
 }
 
 ConsoleOutput SocketConsoleOutput() {

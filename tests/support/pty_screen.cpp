@@ -185,6 +185,23 @@ std::string FromCp437(std::string_view bytes) {
   return out;
 }
 
+// A terminal emulator of `rows` by `columns` that tells `watcher` of its
+// cursor and bells.  The callbacks live as long as the program.
+VTerm* NewEmulator(int rows, int columns, Watcher& watcher) {
+  static const VTermScreenCallbacks kCallbacks = [] {
+    VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = OnTermProp;
+    callbacks.bell = OnBell;
+    return callbacks;
+  }();
+  VTerm* vt = vterm_new(rows, columns);
+  vterm_set_utf8(vt, 1);
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  vterm_screen_set_callbacks(screen, &kCallbacks, &watcher);
+  vterm_screen_reset(screen, 1);
+  return vt;
+}
+
 // What the emulator shows, into `result`.
 void ReadBack(VTerm* vt, const Watcher& watcher, int rows, int columns, PtyResult& result) {
   VTermScreen* screen = vterm_obtain_screen(vt);
@@ -216,15 +233,8 @@ PtyResult ScreenOfBytes(std::string_view bytes, bool cp437, int rows, int column
   result.rows = rows;
   result.columns = columns;
   result.output = std::string(bytes);
-  VTerm* vt = vterm_new(rows, columns);
-  vterm_set_utf8(vt, 1);
-  VTermScreen* screen = vterm_obtain_screen(vt);
   Watcher watcher;
-  VTermScreenCallbacks callbacks{};
-  callbacks.settermprop = OnTermProp;
-  callbacks.bell = OnBell;
-  vterm_screen_set_callbacks(screen, &callbacks, &watcher);
-  vterm_screen_reset(screen, 1);
+  VTerm* vt = NewEmulator(rows, columns, watcher);
   const std::string shown = cp437 ? FromCp437(bytes) : std::string(bytes);
   vterm_input_write(vt, shown.data(), shown.size());
   ReadBack(vt, watcher, rows, columns, result);
@@ -310,15 +320,8 @@ PtyResult RunInPty(const PtyOptions& options) {
     StartChild(options, slave);
   }
 
-  VTerm* vt = vterm_new(options.rows, options.columns);
-  vterm_set_utf8(vt, 1);
-  VTermScreen* screen = vterm_obtain_screen(vt);
   Watcher watcher;
-  VTermScreenCallbacks callbacks{};
-  callbacks.settermprop = OnTermProp;
-  callbacks.bell = OnBell;
-  vterm_screen_set_callbacks(screen, &callbacks, &watcher);
-  vterm_screen_reset(screen, 1);
+  VTerm* vt = NewEmulator(options.rows, options.columns, watcher);
 
   bool key_sent = options.key.empty() && options.signal == 0 && !options.stop_and_continue;
   std::size_t stop_at = std::string::npos;

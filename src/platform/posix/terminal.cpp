@@ -69,22 +69,6 @@ void DescriptorOutput::Write(std::string_view bytes) {
 
 namespace {
 
-// The glyphs PAXLOR_CHARSET asks for; nothing when it is unset, empty or
-// names no character set that can be had.
-std::optional<GlyphTable> SettingGlyphs(ConsoleFacts& facts) {
-  const char* setting = std::getenv("PAXLOR_CHARSET");
-  if (setting == nullptr || *setting == '\0') return std::nullopt;
-  facts.setting = setting;
-  std::optional<GlyphTable> glyphs = NamedCharsetGlyphs(setting);
-  if (glyphs) {
-    facts.rule = CharsetRule::kSetting;
-    facts.charset = setting;
-  } else {
-    facts.setting_passed_over = true;
-  }
-  return glyphs;
-}
-
 // The glyphs of the terminal on standard output, whose terminfo entry is
 // `entry` (nothing when it has none).
 GlyphTable TerminalGlyphs(const TerminfoEntry* entry, ConsoleFacts& facts) {

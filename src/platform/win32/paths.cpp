@@ -15,9 +15,6 @@ namespace paxlor {
 
 namespace {
 
-constexpr std::size_t kMaxComponent = 255;
-constexpr std::size_t kMaxPath = 4095;
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool HasDriveLetter(std::string_view path) {
@@ -67,31 +64,17 @@ void CheckFileName(std::string_view path) {
   RefuseDeviceNames(std::string(path), Step::kNameCheck);
   if (HasDriveLetter(path) && OnMissingDrive(std::string(path)))
     Raise(68, Step::kDriveCheck, "there is no drive " + std::string(path.substr(0, 2)));
-  if (path.size() > kMaxPath)
-    Raise(
-        64, Step::kNameCheck,
-        "the path is " + std::to_string(path.size()) + " bytes long, more than " + std::to_string(kMaxPath));
   const std::size_t prefix = PrefixLength(path);
+  CheckPathText(path, prefix);
+  // Past what every system looks at: a ':' but the drive letter's, and what
+  // no Windows name may hold.
   const std::size_t drive = HasDriveLetter(path.substr(prefix)) ? prefix + 2 : prefix;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(path[i]);
+  for (std::size_t i = prefix; i < path.size(); ++i) {
     const auto at = [i] { return " at byte " + std::to_string(i + 1); };
-    if (i < prefix || (i == drive - 1 && drive > prefix)) continue;
-    if (byte < 32 || byte == 127)
-      Raise(64, Step::kNameCheck, "a control byte (" + std::to_string(byte) + ")" + at());
-    if (byte == '*' || byte == '?')
-      Raise(64, Step::kNameCheck, std::string("a wildcard '") + path[i] + "'" + at());
-    if (byte == ':')
+    if (path[i] == ':' && i + 1 != drive)
       Raise(64, Step::kNameCheck, "a ':' that is no drive letter's (an alternate data stream)" + at());
-    if (byte == '<' || byte == '>' || byte == '"' || byte == '|')
+    if (path[i] == '<' || path[i] == '>' || path[i] == '"' || path[i] == '|')
       Raise(64, Step::kNameCheck, std::string("'") + path[i] + "', which no Windows name may hold" + at());
-  }
-  for (std::size_t start = 0, i = 0; i <= path.size(); ++i) {
-    if (i < path.size() && !IsSeparator(path[i])) continue;
-    if (i - start > kMaxComponent)
-      Raise(64, Step::kNameCheck,
-            "a part of " + std::to_string(i - start) + " bytes, more than " + std::to_string(kMaxComponent));
-    start = i + 1;
   }
 }
 

@@ -34,24 +34,6 @@ void DescriptorOutput::Write(std::string_view bytes) {
 
 std::optional<std::pair<int, int>> WindowSize() { return std::nullopt; }
 
-namespace {
-
-std::optional<GlyphTable> SettingGlyphs(ConsoleFacts& facts) {
-  const char* setting = std::getenv("PAXLOR_CHARSET");
-  if (setting == nullptr || *setting == '\0') return std::nullopt;
-  facts.setting = setting;
-  std::optional<GlyphTable> glyphs = NamedCharsetGlyphs(setting);
-  if (glyphs) {
-    facts.rule = CharsetRule::kSetting;
-    facts.charset = setting;
-  } else {
-    facts.setting_passed_over = true;
-  }
-  return glyphs;
-}
-
-}  // namespace
-
 ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
   ConsoleOutput output;
   ConsoleFacts& facts = output.facts;
