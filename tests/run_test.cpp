@@ -15,6 +15,7 @@
 
 #include "support/files.h"
 #include "support/process.h"
+#include "support/pty_screen.h"
 
 namespace paxlor {
 namespace {
@@ -180,8 +181,15 @@ TEST_F(RunTest, UsageWithoutATail) {
 TEST_F(RunTest, HelpAndVersion) {
   const test::ProcessResult version = RunRedirected({"--version"}, Node());
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.output, "PAXLOR v1.0\xC3\x9F\n");
-  EXPECT_EQ(RunRedirected({"--version"}, Node(), {"LANG=C"}).output, "PAXLOR v1.0B\n") << "one column for ß";
+  if (test::TestsWindowsBinary()) {
+    // A pipe on Windows gets code page 437, whatever the locale.
+    EXPECT_EQ(version.output, "PAXLOR v1.0\xE1\n");
+    EXPECT_EQ(RunRedirected({"--version"}, Node(), {"PAXLOR_CHARSET=UTF-8"}).output, "PAXLOR v1.0\xC3\x9F\n");
+  } else {
+    EXPECT_EQ(version.output, "PAXLOR v1.0\xC3\x9F\n");
+    EXPECT_EQ(RunRedirected({"--version"}, Node(), {"LANG=C"}).output, "PAXLOR v1.0B\n")
+        << "one column for ß";
+  }
   const test::ProcessResult help = RunRedirected({"--help"}, Node());
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.output.rfind("Usage: PAXLOR (Path to SF home directory).\n", 0), 0u);

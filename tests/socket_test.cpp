@@ -1,8 +1,12 @@
 // --socket N: the screen on the caller's socket that a host passes, as an
 // ansi-bbs terminal gets it; the error pause watching the socket without
-// reading it; N that is no number, or no open socket.
+// reading it; N that is no number, or no open socket.  And the socket door
+// on Windows: paxlor.exe under Wine, started by a test BBS on a loopback
+// caller, against this build on a socket pair.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -12,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,8 +57,10 @@ class SocketTest : public test::BbsFixture {
   // the other end this test's, read until the run ends.  `before` is sent
   // before the run starts, `during` `delay_ms` into it.  This process
   // holds the run's end too, so what the run never read can be read back.
+  // `this_build`: the binary this build made, whatever PAXLOR_TEST_BINARY
+  // names.
   SocketRun Run(const std::vector<std::string>& arguments, const std::string& before = "",
-                const std::string& during = "", int delay_ms = 0) const {
+                const std::string& during = "", int delay_ms = 0, bool this_build = false) const {
     int ends[2];
     EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
     if (!before.empty()) {
@@ -76,6 +83,10 @@ class SocketTest : public test::BbsFixture {
       const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(out_fd, 1);
       dup2(err_fd, 2);
+      if (this_build) {
+        unsetenv("PAXLOR_TEST_BINARY");
+        unsetenv("PAXLOR_TEST_RUNNER");
+      }
       test::ExecPaxlor(arguments, Node(), {});
     }
     bool sent = during.empty();
@@ -221,6 +232,202 @@ TEST_F(SocketTest, TheCheckTellsTheSocket) {
       << run.standard_error;
   EXPECT_NE(run.standard_error.find("\ncharset: \"CP437\"\n"), std::string::npos);
   EXPECT_EQ(run.received, "") << "nothing drawn";
+}
+
+// The socket door on Windows.  paxlor.exe (PAXLOR_TEST_BINARY, through
+// PAXLOR_TEST_RUNNER) is started by the test BBS for Windows
+// (PAXLOR_TEST_WINDOWS_BBS) on the socket of a caller that this test is,
+// over 127.0.0.1; the screen it sends is held against what this build
+// sends to a socket pair for the same drop file.
+class WindowsSocketDoorTest : public SocketTest {
+ protected:
+  void SetUp() override {
+    const char* bbs = std::getenv("PAXLOR_TEST_WINDOWS_BBS");
+    if (bbs == nullptr || *bbs == '\0') GTEST_SKIP() << "no Windows build: PAXLOR_TEST_WINDOWS_BBS is unset";
+    bbs_ = bbs;
+    std::filesystem::create_directories(WindowsNode());
+  }
+
+  std::string WindowsNode() const { return root / "windows-node"; }
+  static std::string Windows(const std::string& path) { return "Z:" + path; }
+
+  // A DOOR32.SYS of comm type 2 whose line 2 is `handle` ("%H": the BBS
+  // writes its socket's handle there), in both nodes.
+  void WriteDoor32(const std::string& handle) const {
+    const std::string lines = "2\r\n" + handle +
+                              "\r\n38400\r\nTest BBS 1.0\r\n7\r\nJohn Doe\r\n"
+                              "\x1b]0;owned\x07\x1b[2J\xff"
+                              "EVIL\r\n30\r\n45\r\n1\r\n1\r\n";
+    test::WriteFile(WindowsNode() + "/door32.sys", lines);
+    test::WriteFile(Node() + "/door32.sys", lines);
+  }
+
+  // Runs the BBS with the door command `door` (after paxlor.exe), as the
+  // caller: `during` is sent 300 ms after the caller has received `cue`.
+  SocketRun Door(const std::vector<std::string>& door, const std::string& during = "",
+                 const std::string& cue = "") const {
+    int out[2];
+    EXPECT_EQ(pipe(out), 0);
+    const char* runner = std::getenv("PAXLOR_TEST_RUNNER");
+    std::vector<std::string> args;
+    if (runner != nullptr && *runner != '\0') args.emplace_back(runner);
+    args.insert(args.end(), {bbs_, Windows(WindowsNode()), Windows(test::PaxlorBinary())});
+    args.insert(args.end(), door.begin(), door.end());
+    const pid_t child = fork();
+    if (child == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      close(out[1]);
+      const int null = open("/dev/null", O_RDONLY);
+      dup2(null, 0);
+      setenv("TZ", "UTC0", 1);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    SocketRun run;
+    std::string told;  // what the BBS printed
+    const auto read_told = [&](int timeout_ms) {
+      pollfd p{out[0], POLLIN, 0};
+      char buffer[512];
+      if (poll(&p, 1, timeout_ms) <= 0) return false;
+      const ssize_t n = read(out[0], buffer, sizeof buffer);
+      if (n > 0) told.append(buffer, static_cast<std::size_t>(n));
+      return n > 0;
+    };
+    while (told.find('\n') == std::string::npos && read_told(30'000)) {
+    }
+    int port = 0;
+    std::sscanf(told.c_str(), "port %d", &port);
+    const int caller = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << told;
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point sent_at{};
+    std::optional<std::chrono::steady_clock::time_point> cued;
+    bool sent = during.empty();
+    for (;;) {
+      pollfd p{caller, POLLIN, 0};
+      if (poll(&p, 1, 20) > 0) {
+        char buffer[4096];
+        const ssize_t n = read(caller, buffer, sizeof buffer);
+        if (n <= 0) break;
+        run.received.append(buffer, static_cast<std::size_t>(n));
+      }
+      if (!cued && run.received.find(cue) != std::string::npos) cued = std::chrono::steady_clock::now();
+      if (!sent && cued && std::chrono::steady_clock::now() - *cued > std::chrono::milliseconds(300)) {
+        EXPECT_EQ(write(caller, during.data(), during.size()), ssize_t(during.size()));
+        sent_at = std::chrono::steady_clock::now();
+        sent = true;
+      }
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) break;
+    }
+    const auto end = std::chrono::steady_clock::now();
+    run.seconds = std::chrono::duration<double>(end - (during.empty() ? start : sent_at)).count();
+    close(caller);
+    while (read_told(30'000)) {
+    }
+    close(out[0]);
+    int wait_status = 0;
+    waitpid(child, &wait_status, 0);
+    EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) << told;
+    char unread[512] = "";
+    if (const std::size_t at = told.find("status "); at != std::string::npos)
+      std::sscanf(told.c_str() + at, "status %d\nunread %511s", &run.status, unread);
+    for (std::size_t i = 0; unread[i] != '\0' && unread[i + 1] != '\0'; i += 2)
+      run.left_unread += static_cast<char>(std::stoi(std::string(unread + i, 2), nullptr, 16));
+    run.standard_output = ReadAll(WindowsNode() + "/door.out");
+    run.standard_error = ReadAll(WindowsNode() + "/door.err");
+    return run;
+  }
+
+  // The rows of the screen each side sent; the two runs are made again
+  // when a minute turned between them.
+  void ExpectTheLinuxScreen(const std::vector<std::string>& door, const std::string& door32_handle) const {
+    for (int attempt = 1;; ++attempt) {
+      WriteDoor32(door32_handle);
+      const SocketRun windows = Door(door);
+      const SocketRun linux = Run({"--socket", "3", Node() + "/door32.sys"}, "", "", 0, true);
+      ASSERT_EQ(windows.status, 0) << windows.standard_error;
+      ASSERT_EQ(linux.status, 0);
+      EXPECT_EQ(windows.standard_output, "") << "the screen went to the socket alone";
+      const test::PtyResult got = test::ScreenOfBytes(windows.received, true);
+      const test::PtyResult expected = test::ScreenOfBytes(linux.received, true);
+      int differing = 0;
+      for (int row = 1; row <= 25; ++row) differing += got.Row(row) != expected.Row(row) ? 1 : 0;
+      if (differing > 0 && attempt == 1) continue;
+      for (int row = 1; row <= 25; ++row) EXPECT_EQ(got.Row(row), expected.Row(row)) << "row " << row;
+      EXPECT_NE(got.Row(11).find("<]0;owned<[2J"), std::string::npos) << "the name's escapes as stand-ins";
+      EXPECT_EQ(test::ReadFile(WindowsNode() + "/DOORFILE.SR"), test::ReadFile(Node() + "/DOORFILE.SR"));
+      return;
+    }
+  }
+
+  std::string bbs_;
+};
+
+// The host's handle on line 2 of DOOR32.SYS, or --socket %H (which wins
+// over any line 2): the socket gets what this build sends to a socket,
+// cell for cell, the name's escape sequences as stand-ins.
+TEST_F(WindowsSocketDoorTest, TheSocketGetsTheScreenThatLinuxSends) {
+  {
+    SCOPED_TRACE("DOOR32.SYS line 2");
+    ExpectTheLinuxScreen({Windows(WindowsNode() + "/door32.sys")}, "%H");
+  }
+  {
+    SCOPED_TRACE("--socket %H");
+    ExpectTheLinuxScreen({"--socket", "%H", Windows(WindowsNode() + "/door32.sys")}, "-1");
+  }
+}
+
+// A line 2 that is no open socket: the screen goes to standard output, and
+// --check says why; one that is tells where it came from.
+TEST_F(WindowsSocketDoorTest, TheCheckTellsWhereTheSocketCameFrom) {
+  WriteDoor32("%H");
+  SocketRun run = Door({"--check", Windows(WindowsNode() + "/door32.sys")});
+  EXPECT_EQ(run.status, 0) << run.standard_error;
+  EXPECT_NE(run.standard_error.find("\nsocket: handle "), std::string::npos) << run.standard_error;
+  EXPECT_NE(run.standard_error.find(" (from DOOR32.SYS line 2)\n"), std::string::npos) << run.standard_error;
+  EXPECT_EQ(run.received, "") << "nothing drawn";
+
+  for (const char* handle : {"-1", "0", "12345", "x"}) {
+    SCOPED_TRACE(handle);
+    WriteDoor32(handle);
+    run = Door({"--check", Windows(WindowsNode() + "/door32.sys")});
+    EXPECT_NE(run.standard_error.find("\nsocket: none: DOOR32.SYS line 2 (\"" + std::string(handle) +
+                                      "\") is no open socket\nstdout: file\n"),
+              std::string::npos)
+        << run.standard_error;
+    run = Door({Windows(WindowsNode() + "/door32.sys")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.received, "");
+    EXPECT_NE(run.standard_output.find("PAXLOR  v1.0\xE1"), std::string::npos)
+        << "the stream on standard output";
+  }
+}
+
+// The error pause ends on a byte the caller sends during it, and leaves it
+// in the socket for the BBS.
+TEST_F(WindowsSocketDoorTest, TheErrorPauseWatchesTheSocketWithoutReadingIt) {
+  const std::vector<std::string> missing = {"--socket", "%H", Windows(root / "nowhere")};
+  SocketRun run = Door(missing, "", "");
+  EXPECT_EQ(run.status, 76);
+  const test::PtyResult screen = test::ScreenOfBytes(run.received, true);
+  bool shown = false;
+  for (int row = 1; row <= 25; ++row)
+    shown = shown || screen.Row(row).find("Error Number: 76") != std::string::npos;
+  EXPECT_TRUE(shown) << "the error screen on the socket";
+
+  run = Door(missing, "k", "76");
+  EXPECT_EQ(run.status, 76);
+  EXPECT_LT(run.seconds, 1.0) << "the byte ended the pause";
+  EXPECT_EQ(run.left_unread, "k");
 }
 
 }  // namespace

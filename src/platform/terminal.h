@@ -25,10 +25,12 @@ namespace paxlor {
 // budget, kWriteWaitBudget (PAXLOR_TEST_OUTPUT_BUDGET milliseconds, for
 // tests), so that nobody can hang the node; past it the rest is dropped.
 // No flag of the descriptor is changed: other processes share it.
+// `socket`: fd is the caller's socket that the host passed (its handle, on
+// Windows), not a descriptor of the C library.
 class DescriptorOutput final : public ByteOutput {
  public:
   static constexpr std::chrono::milliseconds kWriteWaitBudget{30'000};
-  explicit DescriptorOutput(int fd);
+  explicit DescriptorOutput(int fd, bool socket = false);
   void Write(std::string_view bytes) override;
   // The descriptor is one whose writes never wait (a regular file, the
   // null device): no time limit is set on them.
@@ -38,6 +40,7 @@ class DescriptorOutput final : public ByteOutput {
 
  private:
   int fd_;
+  [[maybe_unused]] bool socket_;  // POSIX writes a socket as any descriptor
   std::chrono::milliseconds wait_left_;
   bool lost_ = false;
   bool never_waits_ = false;
@@ -103,8 +106,15 @@ std::unique_ptr<ConsoleSink> NativeConsoleSink();
 // empty the screen has no colour, no bold and no blink.
 ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal);
 
-// Whether `fd` is an open socket.
+// Whether `fd` is an open socket (on Windows, a socket's handle; checked
+// without Winsock's own list, which an inherited socket is missing from
+// under Wine).
 bool IsOpenSocket(int fd);
+
+// Whether the socket handle on line 2 of a DOOR32.SYS of comm type 2 is
+// drawn on: on Windows, where the host's socket is inherited under that
+// handle; not on Linux, where hosts write 0 or -1 there.
+bool DrawsOnDropFileSockets();
 
 // The caller's socket given by the host (--socket): drawn on as a terminal
 // of the built-in ansi-bbs type, 80x25, in code page 437, every control
@@ -113,7 +123,7 @@ bool IsOpenSocket(int fd);
 ConsoleOutput SocketConsoleOutput();
 
 // The glyphs for a text shown to whoever reads standard output, by the
-// same rule as a terminal's.
+// same rule as its screen's or stream's.
 GlyphTable TextGlyphs();
 
 }  // namespace paxlor

@@ -88,6 +88,14 @@ std::optional<GlyphTable> SettingGlyphs(ConsoleFacts& facts) {
   return glyphs;
 }
 
+std::chrono::milliseconds OutputWaitBudget() {
+  const char* setting = std::getenv("PAXLOR_TEST_OUTPUT_BUDGET");
+  if (setting == nullptr || *setting == '\0') return DescriptorOutput::kWriteWaitBudget;
+  char* end = nullptr;
+  const long ms = std::strtol(setting, &end, 10);
+  return *end == '\0' && ms >= 0 ? std::chrono::milliseconds(ms) : DescriptorOutput::kWriteWaitBudget;
+}
+
 ConsoleOutput SocketConsoleOutput() {
   ConsoleOutput output;
   ConsoleFacts& facts = output.facts;

@@ -1,8 +1,9 @@
 // The part of the terminal choice that every system shares: the profile a
-// terminfo entry describes, the glyphs PAXLOR_CHARSET asks for, and what
-// NO_COLOR takes away.
+// terminfo entry describes, the glyphs PAXLOR_CHARSET asks for, what
+// NO_COLOR takes away, and how long an output may wait.
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 #include "console/terminal_profile.h"
@@ -23,5 +24,9 @@ std::optional<GlyphTable> SettingGlyphs(ConsoleFacts& facts);
 // NO_COLOR (no-color.org): the same screen without any colour, bold or
 // blink; only the pen's reset goes out where the attribute changes.
 void DropColour(TerminalProfile& profile);
+
+// The waits one output may spend in all: DescriptorOutput::kWriteWaitBudget,
+// or PAXLOR_TEST_OUTPUT_BUDGET milliseconds for tests.
+std::chrono::milliseconds OutputWaitBudget();
 
 }  // namespace paxlor

@@ -14,6 +14,7 @@
 #include "platform/file_table.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
+#include "run/caller_socket.h"
 #include "run/command_tail.h"
 #include "run/door_information.h"
 #include "run/error_trap.h"
@@ -312,11 +313,12 @@ void ReportCaller(Report& r, const DoorLines& lines, const DropFileReading& read
 
 namespace {
 
-int CheckSteps(const std::string& typed, const std::optional<int>& socket, ByteOutput& out) {
+int CheckSteps(const std::string& typed, const CallerSocket& caller, ByteOutput& out) {
   // The caller's socket is found before any file is opened, as the run
   // finds it.
-  if (socket && !IsOpenSocket(*socket))
-    Raise(52, Step::kSocketCheck, "--socket " + std::to_string(*socket) + " is no open socket");
+  if (caller.refused >= 0)
+    Raise(52, Step::kSocketCheck, "--socket " + std::to_string(caller.refused) + " is no open socket");
+  const bool socket = caller.from != CallerSocket::From::kNone;
   // Standard output is examined as the run examines it; nothing is drawn.
   const ConsoleOutput console =
       socket ? SocketConsoleOutput() : ChooseConsoleOutput(isatty(STDOUT_FILENO) != 0);
@@ -388,8 +390,15 @@ int CheckSteps(const std::string& typed, const std::optional<int>& socket, ByteO
   r.Section("terminal");
   constexpr std::string_view kKinds[] = {"terminal", "file", "pipe", "socket", "other"};
   if (socket) {
-    r.Fact("socket", "handle " + std::to_string(*socket) + " (from --socket)");
+    r.Fact("socket", "handle " + std::to_string(caller.handle) +
+                         (caller.from == CallerSocket::From::kOption ? " (from --socket)"
+                                                                     : " (from DOOR32.SYS line 2)"));
   } else {
+    if (caller.passed_over == CallerSocket::PassedOver::kNotUsedHere)
+      r.Fact("socket", "none: DOOR32.SYS line 2 (" + r.Shown(caller.line_2) +
+                           ") is not used on Linux, whose hosts pass no socket there");
+    else if (caller.passed_over == CallerSocket::PassedOver::kNoOpenSocket)
+      r.Fact("socket", "none: DOOR32.SYS line 2 (" + r.Shown(caller.line_2) + ") is no open socket");
     r.Fact("stdout", console.native_console ? "console" : kKinds[static_cast<int>(facts.kind)]);
   }
   r.Fact("mode", console.screen || console.native_console ? "screen" : "stream");
@@ -468,13 +477,14 @@ int CheckRun(const TailOptions& options, ByteOutput& out) {
   const std::string typed = TypedText(JoinedTail(options.rest));
   // --socket without a number gives the usage, as the run does; one that
   // is no open socket fails first, whatever the path.
-  const bool refused = options.socket && !IsOpenSocket(*options.socket);
+  const CallerSocket caller = FindCallerSocket(options, true);
+  const bool refused = caller.refused >= 0;
   if ((options.socket_given && !options.socket) || (!refused && (typed.empty() || typed.front() == '-'))) {
     out.Write("Usage: PAXLOR (Path to SF home directory).\nError 201.\n");
     return kUsageStatus;
   }
   try {
-    return CheckSteps(typed, options.socket, out);
+    return CheckSteps(typed, caller, out);
   } catch (const NumberedError& error) {
     return Unfinished(out, typed, error);
   } catch (const std::bad_alloc&) {

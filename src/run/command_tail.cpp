@@ -33,9 +33,6 @@ TailKind ClassifyTail(std::span<const char* const> arguments) {
   return TailKind::kHomePath;
 }
 
-namespace {
-
-// Decimal digits only, no sign, at most what an int holds.
 std::optional<int> DescriptorNumber(std::string_view text) {
   if (text.empty() || text.size() > 9) return std::nullopt;
   int number = 0;
@@ -45,8 +42,6 @@ std::optional<int> DescriptorNumber(std::string_view text) {
   }
   return number;
 }
-
-}  // namespace
 
 TailOptions ReadOptions(std::span<const char* const> arguments) {
   TailOptions options;

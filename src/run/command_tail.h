@@ -36,4 +36,8 @@ struct TailOptions {
 };
 TailOptions ReadOptions(std::span<const char* const> arguments);
 
+// A socket's descriptor or handle as the host writes it: decimal digits
+// only, no sign, at most 9 of them.
+std::optional<int> DescriptorNumber(std::string_view text);
+
 }  // namespace paxlor

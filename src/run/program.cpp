@@ -14,6 +14,7 @@
 #include "platform/keyboard.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
+#include "run/caller_socket.h"
 #include "run/check.h"
 #include "run/command_tail.h"
 #include "run/run.h"
@@ -39,8 +40,10 @@ constexpr char kHelp[] =
     "read, write and show, writes nothing, and ends with the run's status.\n"
     "\n"
     "paxlor --socket N HOME (or FILE) draws the screen on the caller's socket\n"
-    "that the BBS passes as descriptor N (%H), as an ANSI terminal in code\n"
-    "page 437, in place of standard output.  Both options go before the path.\n"
+    "that the BBS passes as descriptor N (%H; a handle on Windows), as an ANSI\n"
+    "terminal in code page 437, in place of standard output.  Both options go\n"
+    "before the path.  On Windows the socket of a DOOR32.SYS of comm type 2\n"
+    "(its line 2) is drawn on too, when no --socket is given.\n"
     "\n"
     "A failure is logged to PAXLOR.ERR in the current directory.  Exit\n"
     "status: 0 for a conversion, 201 without a path, the error number (1 to\n"
@@ -51,8 +54,9 @@ int ConversionRun(const TailOptions& options) {
   // N that is no number gives the usage; N that is no open socket, error 52.
   const std::span<const char* const> arguments =
       options.socket_given && !options.socket ? std::span<const char* const>() : options.rest;
-  const bool on_socket = options.socket && IsOpenSocket(*options.socket);
-  DescriptorOutput standard_output(on_socket ? *options.socket : STDOUT_FILENO);
+  const CallerSocket caller = FindCallerSocket(options, false);
+  const bool on_socket = caller.from != CallerSocket::From::kNone;
+  DescriptorOutput standard_output(on_socket ? caller.handle : STDOUT_FILENO, on_socket);
   const bool stdout_is_terminal = !on_socket && isatty(STDOUT_FILENO) != 0;
   const ConsoleOutput output = on_socket ? SocketConsoleOutput() : ChooseConsoleOutput(stdout_is_terminal);
   if (output.facts.never_waits) standard_output.NeverWaits();
@@ -78,8 +82,8 @@ int ConversionRun(const TailOptions& options) {
   if (profile) plan.restore = profile->reset + profile->show_cursor;
   plan.output_is_terminal = stdout_is_terminal;
   if (on_socket) {
-    keyboard = &socket_keyboard.emplace(*options.socket);
-    plan.socket = *options.socket;
+    keyboard = &socket_keyboard.emplace(caller.handle);
+    plan.socket = caller.handle;
   } else {
     terminal_keyboard = StandardInputKeyboard();
     keyboard = terminal_keyboard.get();
@@ -92,7 +96,7 @@ int ConversionRun(const TailOptions& options) {
   Session session{console, *keyboard, clock, files, standard_output};
   // On a socket the fatal report asks for no key: nothing is read from it.
   session.interactive = !on_socket && keyboard->IsTerminal() && stdout_is_terminal;
-  if (options.socket && !on_socket) session.refused_socket = *options.socket;
+  session.refused_socket = caller.refused;
   return Run(session, arguments);
 }
 

@@ -266,6 +266,8 @@ std::string PaxlorBinary() {
   return binary != nullptr && *binary != '\0' ? binary : PAXLOR_BINARY;
 }
 
+bool TestsWindowsBinary() { return PaxlorBinary().ends_with(".exe"); }
+
 bool CanHideDirectories() {
   const pid_t child = fork();
   if (child == 0) _exit(Hide("/tmp") ? 0 : 1);
@@ -276,7 +278,8 @@ bool CanHideDirectories() {
 void ExecPaxlor(const std::vector<std::string>& arguments, const std::string& directory,
                 const std::vector<std::string>& environment) {
   if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
-  std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "TZ=UTC"};
+  // UTC0 reads as UTC both in POSIX's syntax and in the Windows C runtime's.
+  std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "TZ=UTC0"};
   AddEnvironment(env, environment);
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());

@@ -107,6 +107,9 @@ void AddEnvironment(std::vector<std::string>& environment, const std::vector<std
 // it (an emulator such as qemu-aarch64-static).
 std::string PaxlorBinary();
 
+// Whether that binary is paxlor.exe, run under Wine.
+bool TestsWindowsBinary();
+
 // In a child process: runs paxlor on `arguments` in `directory`, with a
 // fixed environment (TERM, LANG, PATH, TZ) and `environment` added.
 [[noreturn]] void ExecPaxlor(const std::vector<std::string>& arguments, const std::string& directory,

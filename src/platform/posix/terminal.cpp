@@ -19,19 +19,8 @@
 
 namespace paxlor {
 
-namespace {
-
-std::chrono::milliseconds OutputBudget() {
-  const char* setting = std::getenv("PAXLOR_TEST_OUTPUT_BUDGET");
-  if (setting == nullptr || *setting == '\0') return DescriptorOutput::kWriteWaitBudget;
-  char* end = nullptr;
-  const long ms = std::strtol(setting, &end, 10);
-  return *end == '\0' && ms >= 0 ? std::chrono::milliseconds(ms) : DescriptorOutput::kWriteWaitBudget;
-}
-
-}  // namespace
-
-DescriptorOutput::DescriptorOutput(int fd) : fd_(fd), wait_left_(OutputBudget()) {}
+DescriptorOutput::DescriptorOutput(int fd, bool socket)
+    : fd_(fd), socket_(socket), wait_left_(OutputWaitBudget()) {}
 
 void DescriptorOutput::Write(std::string_view bytes) {
   if (bytes.empty()) return;
@@ -162,6 +151,8 @@ bool IsOpenSocket(int fd) {
   struct stat st {};
   return fd >= 0 && fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
+
+bool DrawsOnDropFileSockets() { return false; }
 
 GlyphTable TextGlyphs() {
   ConsoleFacts facts;

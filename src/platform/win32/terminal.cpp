@@ -1,12 +1,23 @@
 // Standard output on Windows.  A pipe or a file gets the stream, as on
 // Linux: code page 437 by default, PAXLOR_CHARSET as on Linux.  A console
-// is drawn on cell by cell (console_screen.cpp).
+// is drawn on cell by cell (console_screen.cpp).  The caller's socket, when
+// the host passes one, gets the screen of an ansi-bbs terminal.
+//
+// Every write that may wait is bounded by the output's budget.  A socket
+// is written with an OVERLAPPED and a timed wait for its event: WSASend
+// first; WriteFile on the same handle where Winsock does not know it (an
+// inherited socket under Wine, a layered provider).  A synchronous handle
+// (a pipe, a console) is written on a thread of its own, whose write is
+// cancelled once the budget is spent.
 #include "platform/terminal.h"
 
 #include <io.h>
+// Winsock's header goes first: it must come before windows.h.
 #include <windows.h>
+#include <winsock2.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/charset.h"
@@ -14,22 +25,144 @@
 
 namespace paxlor {
 
-DescriptorOutput::DescriptorOutput(int fd) : fd_(fd), wait_left_(kWriteWaitBudget) {}
+namespace {
+
+DWORD Milliseconds(std::chrono::milliseconds wait) {
+  return wait.count() <= 0 ? 0 : wait.count() >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(wait.count());
+}
+
+void StartWinsock() {
+  static const bool started = [] {
+    WSADATA data{};
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  (void)started;
+}
+
+// Closes an event on the way out.
+struct Event {
+  HANDLE handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ~Event() {
+    if (handle != nullptr) CloseHandle(handle);
+  }
+};
+
+// One overlapped write of the caller's socket, waited for at most `wait`:
+// the bytes it took.  `unknown` is set when Winsock does not know the
+// socket, so that the next writes go to WriteFile at once.
+DWORD SocketWrite(HANDLE handle, std::string_view bytes, std::chrono::milliseconds wait, bool& unknown) {
+  Event event;
+  if (event.handle == nullptr) return 0;
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = event.handle;
+  DWORD done = 0;
+  const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 20));
+  if (!unknown) {
+    const auto socket = reinterpret_cast<SOCKET>(handle);
+    WSABUF buffer{size, const_cast<char*>(bytes.data())};
+    if (WSASend(socket, &buffer, 1, &done, 0, &overlapped, nullptr) == 0) return done;
+    const int error = WSAGetLastError();
+    if (error == WSA_IO_PENDING) {
+      if (WaitForSingleObject(event.handle, Milliseconds(wait)) != WAIT_OBJECT_0)
+        CancelIoEx(handle, &overlapped);
+      DWORD flags = 0;
+      return WSAGetOverlappedResult(socket, &overlapped, &done, TRUE, &flags) ? done : 0;
+    }
+    if (error != WSAENOTSOCK) return 0;
+    unknown = true;
+  }
+  if (WriteFile(handle, bytes.data(), size, &done, &overlapped)) return done;
+  if (GetLastError() != ERROR_IO_PENDING) return 0;
+  if (WaitForSingleObject(event.handle, Milliseconds(wait)) != WAIT_OBJECT_0) CancelIoEx(handle, &overlapped);
+  return GetOverlappedResult(handle, &overlapped, &done, TRUE) ? done : 0;
+}
+
+// A write of a synchronous handle, on a thread of its own.  The job owns a
+// copy of the bytes: a write that no cancel ends keeps it for as long as
+// the process lives.
+struct WriteJob {
+  HANDLE handle;
+  std::string bytes;
+  DWORD done = 0;
+};
+
+DWORD WINAPI WriteAll(void* argument) {
+  auto* job = static_cast<WriteJob*>(argument);
+  std::string_view left = job->bytes;
+  while (!left.empty()) {
+    DWORD wrote = 0;
+    if (!WriteFile(job->handle, left.data(), static_cast<DWORD>(left.size()), &wrote, nullptr) || wrote == 0)
+      break;
+    left.remove_prefix(wrote);
+    job->done += wrote;
+  }
+  return 0;
+}
+
+// The bytes written within `wait`.
+std::size_t BoundedWrite(HANDLE handle, std::string_view bytes, std::chrono::milliseconds wait) {
+  auto job = std::make_unique<WriteJob>(WriteJob{handle, std::string(bytes)});
+  const HANDLE thread = CreateThread(nullptr, 0, WriteAll, job.get(), 0, nullptr);
+  if (thread == nullptr) return 0;
+  if (WaitForSingleObject(thread, Milliseconds(wait)) != WAIT_OBJECT_0) {
+    CancelSynchronousIo(thread);
+    // A write that the cancel does not end is left to the end of the
+    // process, with its job.
+    constexpr DWORD kCancelWait = 1000;
+    if (WaitForSingleObject(thread, kCancelWait) != WAIT_OBJECT_0) {
+      CloseHandle(thread);
+      static_cast<void>(job.release());
+      return 0;
+    }
+  }
+  CloseHandle(thread);
+  return job->done;
+}
+
+}  // namespace
+
+DescriptorOutput::DescriptorOutput(int fd, bool socket)
+    : fd_(fd), socket_(socket), wait_left_(OutputWaitBudget()) {}
 
 void DescriptorOutput::Write(std::string_view bytes) {
   if (bytes.empty()) return;
-  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
-  if (handle == INVALID_HANDLE_VALUE) {
+  const HANDLE handle = socket_ ? reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd_))
+                                : reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+  if (handle == INVALID_HANDLE_VALUE || wait_left_.count() <= 0) {
     lost_ = true;
     return;
   }
-  while (!bytes.empty()) {
-    DWORD wrote = 0;
-    if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) || wrote == 0)
-      break;
-    bytes.remove_prefix(wrote);
+  if (never_waits_) {
+    while (!bytes.empty()) {
+      DWORD wrote = 0;
+      if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) || wrote == 0)
+        break;
+      bytes.remove_prefix(wrote);
+    }
+    if (!bytes.empty()) lost_ = true;
+    return;
   }
-  if (!bytes.empty()) lost_ = true;
+  const auto start = std::chrono::steady_clock::now();
+  const auto left = [&] {
+    return wait_left_ -
+           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  };
+  if (socket_) {
+    static bool unknown_to_winsock = false;
+    while (!bytes.empty() && left().count() > 0) {
+      const DWORD wrote = SocketWrite(handle, bytes, left(), unknown_to_winsock);
+      if (wrote == 0) break;
+      bytes.remove_prefix(wrote);
+    }
+  } else {
+    bytes.remove_prefix(BoundedWrite(handle, bytes, wait_left_));
+  }
+  wait_left_ = left();
+  if (!bytes.empty()) {
+    lost_ = true;
+    // A reader that took nothing for the whole wait takes nothing more.
+    if (wait_left_.count() <= 0) wait_left_ = std::chrono::milliseconds(0);
+  }
 }
 
 std::optional<std::pair<int, int>> WindowSize() { return std::nullopt; }
@@ -58,11 +191,23 @@ ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
   return output;
 }
 
-bool IsOpenSocket(int) {
-  // The socket screen is not built yet on Windows: any handle is refused.
-  return false;
+bool IsOpenSocket(int fd) {
+  if (fd <= 0) return false;
+  StartWinsock();
+  // A socket is a handle of the pipe type that answers FIONREAD; Winsock's
+  // getsockopt would refuse an inherited one under Wine.
+  const auto handle = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd));
+  u_long waiting = 0;
+  return GetFileType(handle) == FILE_TYPE_PIPE &&
+         ioctlsocket(reinterpret_cast<SOCKET>(handle), FIONREAD, &waiting) == 0;
 }
 
-GlyphTable TextGlyphs() { return AsciiGlyphTable(); }
+bool DrawsOnDropFileSockets() { return true; }
+
+GlyphTable TextGlyphs() {
+  ConsoleFacts facts;
+  if (std::optional<GlyphTable> chosen = SettingGlyphs(facts)) return *chosen;
+  return Cp437GlyphTable();
+}
 
 }  // namespace paxlor
