@@ -10,8 +10,7 @@
 // "status S" and "unread HEX", the bytes the caller sent that the door
 // left in the socket.  It ends the connection in good order, so that the
 // caller reads all the door sent.
-#include <windows.h>
-#include <winsock2.h>
+#include <winsock2.h>  // and windows.h, after it
 
 #include <cstdio>
 #include <fstream>

@@ -4,9 +4,7 @@
 // events are looked at, not read, so type-ahead stays for the host.
 #include "platform/keyboard.h"
 
-// Winsock's header goes first: it must come before windows.h.
-#include <windows.h>
-#include <winsock2.h>
+#include <winsock2.h>  // and windows.h, after it
 
 #include <array>
 #include <atomic>

@@ -12,9 +12,7 @@
 #include "platform/terminal.h"
 
 #include <io.h>
-// Winsock's header goes first: it must come before windows.h.
-#include <windows.h>
-#include <winsock2.h>
+#include <winsock2.h>  // and windows.h, after it
 
 #include <cstdlib>
 #include <memory>

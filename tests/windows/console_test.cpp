@@ -1,0 +1,222 @@
+// paxlor.exe on a console of its own, as a sysop's node console or a host
+// that gives the door a console window shows it: its cells and colours
+// read back with ReadConsoleOutputW, keys put in with WriteConsoleInputW.
+// It needs a console: under Wine, a pseudo-terminal (tests/CMakeLists.txt
+// runs it in one).
+//
+//   paxlor_console_tests PAXLOR_EXE HOME [GoogleTest options]
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string g_paxlor;
+std::string g_home;
+
+constexpr int kRows = 25;
+constexpr int kColumns = 80;
+
+HANDLE Console(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, 0, nullptr);
+}
+
+struct Screen {
+  std::array<CHAR_INFO, std::size_t{kRows} * kColumns> cells{};
+  const CHAR_INFO& At(int row, int column) const {
+    return cells[static_cast<std::size_t>(row - 1) * kColumns + (column - 1)];
+  }
+  std::wstring Row(int row) const {
+    std::wstring text;
+    for (int c = 1; c <= kColumns; ++c) text += At(row, c).Char.UnicodeChar;
+    return text;
+  }
+};
+
+class WindowsConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    output_ = Console(L"CONOUT$");
+    input_ = Console(L"CONIN$");
+    if (output_ == INVALID_HANDLE_VALUE || input_ == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no console";
+    GetConsoleMode(input_, &input_mode_);
+    FlushConsoleInputBuffer(input_);
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    node_ = std::string(temp) + "paxlor-console-" + std::to_string(GetCurrentProcessId()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    CreateDirectoryA(node_.c_str(), nullptr);
+    // Whatever was shown before goes: blanks in light grey.
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(output_, &info);
+    DWORD done = 0;
+    const DWORD size = static_cast<DWORD>(info.dwSize.X) * info.dwSize.Y;
+    FillConsoleOutputCharacterW(output_, L' ', size, COORD{0, 0}, &done);
+    FillConsoleOutputAttribute(output_, 7, size, COORD{0, 0}, &done);
+  }
+
+  void TearDown() override {
+    if (door_.hProcess != nullptr) {
+      TerminateProcess(door_.hProcess, 1);
+      CloseHandle(door_.hProcess);
+      CloseHandle(door_.hThread);
+    }
+    FlushConsoleInputBuffer(input_);
+    CloseHandle(output_);
+    CloseHandle(input_);
+  }
+
+  // Starts paxlor.exe with `tail` in the node directory, on this console.
+  void Start(const std::string& tail) {
+    std::string command = "\"" + g_paxlor + "\" " + tail;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, node_.c_str(),
+                               &startup, &door_))
+        << GetLastError();
+  }
+
+  // The door's exit status, once it ends within `milliseconds`; -1 while
+  // it runs.
+  int Ended(DWORD milliseconds) const {
+    if (WaitForSingleObject(door_.hProcess, milliseconds) != WAIT_OBJECT_0) return -1;
+    DWORD status = 0;
+    GetExitCodeProcess(door_.hProcess, &status);
+    return static_cast<int>(status);
+  }
+
+  Screen Read() const {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(output_, &info);
+    Screen screen;
+    SMALL_RECT region{info.srWindow.Left, info.srWindow.Top,
+                      static_cast<SHORT>(info.srWindow.Left + kColumns - 1),
+                      static_cast<SHORT>(info.srWindow.Top + kRows - 1)};
+    ReadConsoleOutputW(output_, screen.cells.data(), COORD{kColumns, kRows}, COORD{0, 0}, &region);
+    return screen;
+  }
+
+  // Waits for `text` on row `row`.
+  bool Shows(int row, const std::wstring& text, DWORD milliseconds = 15'000) const {
+    for (DWORD waited = 0; waited < milliseconds; waited += 50) {
+      if (Read().Row(row).find(text) != std::wstring::npos) return true;
+      Sleep(50);
+    }
+    return false;
+  }
+
+  void Put(WCHAR character, WORD key, bool down, DWORD modifiers = 0) const {
+    INPUT_RECORD event{};
+    event.EventType = KEY_EVENT;
+    event.Event.KeyEvent.bKeyDown = down;
+    event.Event.KeyEvent.wRepeatCount = 1;
+    event.Event.KeyEvent.wVirtualKeyCode = key;
+    event.Event.KeyEvent.uChar.UnicodeChar = character;
+    event.Event.KeyEvent.dwControlKeyState = modifiers;
+    DWORD written = 0;
+    WriteConsoleInputW(input_, &event, 1, &written);
+  }
+
+  bool CursorVisible() const {
+    CONSOLE_CURSOR_INFO cursor{};
+    GetConsoleCursorInfo(output_, &cursor);
+    return cursor.bVisible != FALSE;
+  }
+
+  HANDLE output_ = INVALID_HANDLE_VALUE;
+  HANDLE input_ = INVALID_HANDLE_VALUE;
+  DWORD input_mode_ = 0;
+  std::string node_;
+  PROCESS_INFORMATION door_{};
+};
+
+// The screen of a conversion stands in the console after the run: code
+// page 437's glyphs as Unicode, the colours as attributes, blinking shown
+// steady; the cursor shows again.
+TEST_F(WindowsConsoleTest, TheScreenStandsInCellsAndColours) {
+  Start("\"" + g_home + "\"");
+  ASSERT_EQ(Ended(20'000), 0);
+  const Screen screen = Read();
+  const std::wstring frame = std::wstring(7, L' ') + L"\x250C" + std::wstring(63, L'\x2500') + L"\x2510";
+  EXPECT_EQ(screen.Row(3).substr(0, frame.size()), frame);
+  EXPECT_EQ(screen.At(3, 8).Attributes, FOREGROUND_RED | FOREGROUND_INTENSITY) << "light red";
+  EXPECT_EQ(screen.At(4, 6).Char.UnicodeChar, L'\x250C');
+  EXPECT_EQ(screen.At(4, 6).Attributes, FOREGROUND_RED) << "red";
+  const std::size_t title = screen.Row(4).find(L"PAXLOR  v1.0\x00DF");
+  ASSERT_NE(title, std::wstring::npos);
+  EXPECT_EQ(screen.At(4, static_cast<int>(title) + 1).Attributes,
+            FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE | FOREGROUND_INTENSITY)
+      << "bright white";
+  bool bullet = false;
+  for (int row = 1; row <= kRows; ++row)
+    bullet = bullet || screen.Row(row).find(L"\x25A0 ") != std::wstring::npos;
+  EXPECT_TRUE(bullet) << "the bullet, 0xFE";
+  // The status line blinks: shown steady, without a bright background.
+  bool status = false;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const WORD attribute = screen.At(row, column).Attributes;
+      EXPECT_EQ(attribute & BACKGROUND_INTENSITY, 0) << row << "," << column;
+      status = status || (attribute & 0x0F) == (FOREGROUND_GREEN | FOREGROUND_INTENSITY);
+    }
+  }
+  EXPECT_TRUE(status) << "the status line in light green";
+  EXPECT_TRUE(CursorVisible());
+  DWORD mode = 0;
+  GetConsoleMode(input_, &mode);
+  EXPECT_EQ(mode, input_mode_) << "the input mode given back";
+}
+
+// The error pause: Ctrl-C, a key's release and a modifier alone are no
+// keys; a key ends the pause at once and stays in the buffer for the host.
+TEST_F(WindowsConsoleTest, AKeyEndsTheErrorPauseAndStays) {
+  Start("\"" + node_ + "\\nowhere\"");
+  ASSERT_TRUE(Shows(1, L"PAXLOR: Error Number: 76 Has Occured!"));
+  EXPECT_FALSE(CursorVisible()) << "hidden while the screen is drawn";
+  DWORD mode = 0;
+  GetConsoleMode(input_, &mode);
+  EXPECT_EQ(mode & ENABLE_PROCESSED_INPUT, 0U) << "Ctrl-C is a key";
+  Put(0, VK_SHIFT, true, SHIFT_PRESSED);
+  Put(L'j', 'J', false);
+  EXPECT_EQ(Ended(300), -1) << "no key yet";
+  Put(L'k', 'K', true);
+  const int status = Ended(1000);
+  EXPECT_EQ(status, 76) << "the key ended the pause";
+  std::array<INPUT_RECORD, 16> events{};
+  DWORD count = 0;
+  PeekConsoleInputW(input_, events.data(), static_cast<DWORD>(events.size()), &count);
+  bool kept = false;
+  for (DWORD i = 0; i < count; ++i)
+    kept = kept || (events[i].EventType == KEY_EVENT && events[i].Event.KeyEvent.bKeyDown &&
+                    events[i].Event.KeyEvent.uChar.UnicodeChar == L'k');
+  EXPECT_TRUE(kept) << "the key stays for the host";
+  EXPECT_TRUE(CursorVisible());
+  GetConsoleMode(input_, &mode);
+  EXPECT_EQ(mode, input_mode_) << "the input mode given back";
+}
+
+// A Ctrl-C during the pause is a key: it ends the pause, and not the run
+// by the console's default.
+TEST_F(WindowsConsoleTest, CtrlCIsAKey) {
+  Start("\"" + node_ + "\\nowhere\"");
+  ASSERT_TRUE(Shows(1, L"PAXLOR: Error Number: 76 Has Occured!"));
+  Put(L'\x03', 'C', true, LEFT_CTRL_PRESSED);
+  EXPECT_EQ(Ended(1000), 76);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc < 3) {
+    std::fputs("usage: paxlor_console_tests PAXLOR_EXE HOME [GoogleTest options]\n", stderr);
+    return 2;
+  }
+  g_paxlor = argv[1];
+  g_home = argv[2];
+  return RUN_ALL_TESTS();
+}
