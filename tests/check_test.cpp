@@ -199,10 +199,13 @@ TEST(CheckReportTest, WithoutAPathTheUsage) {
   limits.merge_stderr = true;
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--check"}, std::vector<std::string>{"--check", "--nosuch"}}) {
+    // No pause: no longer than a start-up (which an emulator makes slow)
+    // and well under the usage screen's 2 seconds.
+    const double start_up = RunRedirected({"--version"}, root.path()).seconds;
     const test::ProcessResult check = RunRedirected(arguments, root.path(), {}, limits);
     EXPECT_EQ(check.status, 201);
     EXPECT_EQ(check.output.rfind("Usage: PAXLOR (Path to SF home directory).\n", 0), 0u) << check.output;
-    EXPECT_LT(check.seconds, 1.0);
+    EXPECT_LT(check.seconds, start_up + 1.0);
   }
 }
 
@@ -281,10 +284,14 @@ TEST(CheckReportTest, ExplainsWhyARunFails) {
        },
        64,
        {{"known-names", "SFDOORS.DAT"}, {"nearest", ""}}},
-      {"drive letter",
-       [](const std::string&) { return std::string("C:\\BBS"); },
-       68,
-       {{"why", "drive letters do not exist on Linux"}}},
+      test::TestsWindowsBinary() ? Case{"drive letter",
+                                        [](const std::string&) { return std::string("Q:\\BBS"); },
+                                        68,
+                                        {{"why", "there is no drive Q:"}}}
+                                 : Case{"drive letter",
+                                        [](const std::string&) { return std::string("C:\\BBS"); },
+                                        68,
+                                        {{"why", "drive letters do not exist on Linux"}}},
       {"wildcard",
        [](const std::string& root) { return root + "/b?s"; },
        64,
@@ -303,7 +310,9 @@ TEST(CheckReportTest, ExplainsWhyARunFails) {
          return root + "/chain.txt";
        },
        75,
-       {{"file", "\"$/CHAIN.TXT\""}, {"why", "a directory, not a regular file"}}},
+       // Windows opens the name as typed: its file system ignores case.
+       {{"file", test::TestsWindowsBinary() ? "\"$/chain.txt\"" : "\"$/CHAIN.TXT\""},
+        {"why", "a directory, not a regular file"}}},
       {"unreadable drop file",
        [](const std::string& root) {
          WriteFile(root + "/CHAIN.TXT", "x\r\n");

@@ -1,14 +1,19 @@
 // The Win32 twin's own rules: Windows' errors as the numbers their Linux
-// twins give, device names, and the name check of a Windows path.
+// twins give, device names, the name check of a Windows path, and the
+// locks that keep nodes apart.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "doorfile/door_file.h"
 #include "errors/numbered_error.h"
+#include "platform/file_table.h"
 #include "platform/paths.h"
 #include "platform/win32/system_errors.h"
+#include "support/raises.h"
 
 namespace paxlor {
 namespace {
@@ -97,6 +102,60 @@ TEST(WindowsPathsTest, TheLastPart) {
   EXPECT_EQ(LastComponent("C:DOOR.SYS"), "DOOR.SYS");
   EXPECT_EQ(LastComponent("C:\\bbs\\"), "");
   EXPECT_EQ(LastComponent("DOOR.SYS"), "DOOR.SYS");
+}
+
+// Another node's lock, held on a handle of its own as another process
+// holds it: a writer waits for the lock, then gives 70; a reader shares a
+// reader's lock.
+class WindowsLocksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    path_ = std::string(temp) + "paxlor-lock-" + std::to_string(GetCurrentProcessId()) + ".SR";
+    other_ = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other_, INVALID_HANDLE_VALUE);
+  }
+  void TearDown() override {
+    CloseHandle(other_);
+    DeleteFileA(path_.c_str());
+  }
+  void Lock(bool exclusive) {
+    OVERLAPPED whole{};
+    ASSERT_TRUE(LockFileEx(other_, exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, MAXDWORD, MAXDWORD, &whole));
+  }
+  void Unlock() {
+    OVERLAPPED whole{};
+    UnlockFileEx(other_, 0, MAXDWORD, MAXDWORD, &whole);
+  }
+  std::string path_;
+  HANDLE other_ = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(WindowsLocksTest, AWriterWaitsThenGives70) {
+  Lock(true);
+  FileTable files;
+  files.set_lock_wait(std::chrono::milliseconds(300));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(test::ErrorOf([&] { files.Open(2, path_, OpenPurpose::kWriting, kDoorFileSteps); }), 70);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300)) << "after the wait";
+  EXPECT_EQ(test::ErrorOf([&] { files.Open(2, path_, OpenPurpose::kReading, kDoorFileSteps); }), 70)
+      << "nor is a file read while it is written";
+  Unlock();
+  EXPECT_EQ(test::ErrorOf([&] { files.Open(2, path_, OpenPurpose::kWriting, kDoorFileSteps); }), 0);
+  files.CloseAllQuietly();
+}
+
+TEST_F(WindowsLocksTest, ReadersShareAndAWriterWaitsForThem) {
+  Lock(false);
+  FileTable files;
+  files.set_lock_wait(std::chrono::milliseconds(100));
+  EXPECT_EQ(test::ErrorOf([&] { files.Open(1, path_, OpenPurpose::kReading, kDoorFileSteps); }), 0);
+  files.CloseAllQuietly();
+  EXPECT_EQ(test::ErrorOf([&] { files.Open(2, path_, OpenPurpose::kAppending, kDoorFileSteps); }), 70);
+  Unlock();
 }
 
 }  // namespace

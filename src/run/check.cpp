@@ -196,11 +196,15 @@ void Explain(Report& r, const NumberedError& error, std::string_view typed) {
   };
   if (error.number() == 64 && error.step() == Step::kDropFileName) return known_names(last);
   std::optional<TailTarget> target;
-  if (Raised([&] { target = ReadTail(typed); }) || !target) {
-    if (error.number() == 76 && last.empty())
+  if (error.number() == 76 && last.empty()) {
+    std::string named(typed);
+    while (!named.empty() && (named.back() == '/' || named.back() == '\\')) named.pop_back();
+    if (!named.empty() && KindOf(named) == PathKind::kRegular) {
       r.Fact("why", "the path ends in a separator, but names a file, not a directory");
-    return;
+      return;
+    }
   }
+  if (Raised([&] { target = ReadTail(typed); }) || !target) return;
   const std::string home_file = HomePath(target->path) + "SFDOORS.DAT";
   const std::string file = target->names_file ? target->path : home_file;
   switch (error.number()) {

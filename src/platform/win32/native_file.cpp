@@ -59,6 +59,16 @@ HANDLE OpenHandle(const std::string& path, DWORD access, DWORD disposition, bool
 
 Transferred Failed(DWORD error) { return Transferred{0, TransferErrorNumber(error), SystemText(error)}; }
 
+// A failed open: a directory is refused as on Linux (Windows says only
+// that access is denied); any other failure by its error's number.
+[[noreturn]] void RaiseOpenError(DWORD error, const std::string& path, OpenPurpose purpose, Step step) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    Refuse(step, path, "a directory, not a regular file");
+  Raise(OpenErrorNumber(error, purpose, path), step, SystemText(error), path);
+}
+
 }  // namespace
 
 NativeFile::~NativeFile() {
@@ -81,10 +91,7 @@ NativeFile NativeFile::Open(const std::string& path, OpenPurpose purpose, Step s
   RefuseDeviceNames(path, step);
   const bool writes = purpose != OpenPurpose::kReading;
   const HANDLE handle = OpenHandle(path, AccessOf(purpose), writes ? OPEN_ALWAYS : OPEN_EXISTING, writes);
-  if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    Raise(OpenErrorNumber(error, purpose, path), step, SystemText(error), path);
-  }
+  if (handle == INVALID_HANDLE_VALUE) RaiseOpenError(GetLastError(), path, purpose, step);
   NativeFile file;
   file.native_ = reinterpret_cast<std::intptr_t>(handle);
   CheckOpened(handle, path, purpose, step);
@@ -102,7 +109,7 @@ NativeFile NativeFile::Probe(const std::string& path, OpenPurpose purpose, Step 
       would_create = true;
       return {};
     }
-    Raise(OpenErrorNumber(error, purpose, path), step, SystemText(error), path);
+    RaiseOpenError(error, path, purpose, step);
   }
   NativeFile file;
   file.native_ = reinterpret_cast<std::intptr_t>(handle);
