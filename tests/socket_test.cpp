@@ -232,6 +232,17 @@ TEST_F(SocketTest, TheCheckTellsTheSocket) {
       << run.standard_error;
   EXPECT_NE(run.standard_error.find("\ncharset: \"CP437\"\n"), std::string::npos);
   EXPECT_EQ(run.received, "") << "nothing drawn";
+
+  // Linux hosts write 0 or -1 on line 2 of a DOOR32.SYS of comm type 2:
+  // never a socket to draw on, and the check says so.
+  test::WriteFile(Node() + "/door32.sys",
+                  "2\r\n3\r\n38400\r\nBBS\r\n1\r\nJohn Doe\r\nJOHN\r\n30\r\n45\r\n1\r\n");
+  const SocketRun door32 = Run({"--check", Node() + "/door32.sys"});
+  EXPECT_EQ(door32.status, 0) << door32.standard_error;
+  EXPECT_NE(door32.standard_error.find("\nsocket: none: DOOR32.SYS line 2 (\"3\") is not used on Linux"),
+            std::string::npos)
+      << door32.standard_error;
+  EXPECT_EQ(door32.received, "");
 }
 
 // The socket door on Windows.  paxlor.exe (PAXLOR_TEST_BINARY, through
