@@ -146,6 +146,7 @@ void DescriptorOutput::Write(std::string_view bytes) {
            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   };
   if (socket_) {
+    // Found once: the run has one caller's socket.
     static bool unknown_to_winsock = false;
     while (!bytes.empty() && left().count() > 0) {
       const DWORD wrote = SocketWrite(handle, bytes, left(), unknown_to_winsock);
