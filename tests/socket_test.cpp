@@ -49,6 +49,14 @@ std::string ReadAll(const std::string& path) {
   return bytes.str();
 }
 
+// Whether the screen that `bytes` draw shows `text` on any row.
+bool ShowsAnywhere(const std::string& bytes, const std::string& text) {
+  const test::PtyResult screen = test::ScreenOfBytes(bytes, true);
+  for (int row = 1; row <= 25; ++row)
+    if (screen.Row(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
 class SocketTest : public test::BbsFixture {
  protected:
   SocketTest() { WriteCaller(); }
@@ -209,11 +217,7 @@ TEST_F(SocketTest, TheErrorPauseWatchesTheSocketWithoutReadingIt) {
   const std::vector<std::string> missing = {"--socket", "3", root / "nowhere"};
   SocketRun run = Run(missing);
   ASSERT_EQ(run.status, 76);
-  const test::PtyResult screen = test::ScreenOfBytes(run.received, true);
-  bool shown = false;
-  for (int row = 1; row <= 25; ++row)
-    shown = shown || screen.Row(row).find("Error Number: 76") != std::string::npos;
-  EXPECT_TRUE(shown) << "the error screen on the socket";
+  EXPECT_TRUE(ShowsAnywhere(run.received, "Error Number: 76")) << "the error screen on the socket";
   EXPECT_GT(run.seconds, 1.5) << "the pause";
 
   run = Run(missing, "typed before");
@@ -429,11 +433,7 @@ TEST_F(WindowsSocketDoorTest, TheErrorPauseWatchesTheSocketWithoutReadingIt) {
   const std::vector<std::string> missing = {"--socket", "%H", Windows(root / "nowhere")};
   SocketRun run = Door(missing, "", "");
   EXPECT_EQ(run.status, 76);
-  const test::PtyResult screen = test::ScreenOfBytes(run.received, true);
-  bool shown = false;
-  for (int row = 1; row <= 25; ++row)
-    shown = shown || screen.Row(row).find("Error Number: 76") != std::string::npos;
-  EXPECT_TRUE(shown) << "the error screen on the socket";
+  EXPECT_TRUE(ShowsAnywhere(run.received, "Error Number: 76")) << "the error screen on the socket";
 
   run = Door(missing, "k", "76");
   EXPECT_EQ(run.status, 76);

@@ -81,19 +81,24 @@ DWORD SocketWrite(HANDLE handle, std::string_view bytes, std::chrono::millisecon
 struct WriteJob {
   HANDLE handle;
   std::string bytes;
-  DWORD done = 0;
+  std::size_t done = 0;
 };
+
+// Writes until all is written or a write fails: the bytes written.
+std::size_t WriteWhole(HANDLE handle, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD wrote = 0;
+    const auto size = static_cast<DWORD>(bytes.size() - done);
+    if (!WriteFile(handle, bytes.data() + done, size, &wrote, nullptr) || wrote == 0) break;
+    done += wrote;
+  }
+  return done;
+}
 
 DWORD WINAPI WriteAll(void* argument) {
   auto* job = static_cast<WriteJob*>(argument);
-  std::string_view left = job->bytes;
-  while (!left.empty()) {
-    DWORD wrote = 0;
-    if (!WriteFile(job->handle, left.data(), static_cast<DWORD>(left.size()), &wrote, nullptr) || wrote == 0)
-      break;
-    left.remove_prefix(wrote);
-    job->done += wrote;
-  }
+  job->done = WriteWhole(job->handle, job->bytes);
   return 0;
 }
 
@@ -131,13 +136,7 @@ void DescriptorOutput::Write(std::string_view bytes) {
     return;
   }
   if (never_waits_) {
-    while (!bytes.empty()) {
-      DWORD wrote = 0;
-      if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) || wrote == 0)
-        break;
-      bytes.remove_prefix(wrote);
-    }
-    if (!bytes.empty()) lost_ = true;
+    if (WriteWhole(handle, bytes) < bytes.size()) lost_ = true;
     return;
   }
   const auto start = std::chrono::steady_clock::now();
