@@ -92,6 +92,23 @@ TEST_F(ForcedFailureTest, ASignalAtTheTruncateLeavesNoOldTail) {
   EXPECT_EQ(ReadFile(Node() + "/DOORFILE.SR"), "JOHN DOE\r\n1\r\n1\r\n24\r\n2400\r\n1\r\n45\r\n");
 }
 
+// A signal from outside comes at the first write of DOORFILE.SR, before
+// the older, longer file is cut: it waits until the file is written, cut
+// and closed, then ends the run as it would have.  The first real-time
+// signal and SIGABRT, which the old build did not hold, among them.
+TEST_F(ForcedFailureTest, ASignalDuringTheRewriteWaitsForTheWholeFile) {
+  const std::string older = "AN OLDER CALLER WITH A LONG NAME\r\n0\r\n1\r\n24\r\n115200\r\n4\r\n1000\r\n" +
+                            std::string(200, 'x') + "\r\n";
+  for (const int signal_number : {SIGRTMIN, SIGABRT, SIGTERM, SIGALRM, SIGUSR1}) {
+    SCOPED_TRACE(signal_number);
+    WriteFile(Node() + "/DOORFILE.SR", older);
+    const Traced run = RunTraced("write:signal=" + std::to_string(signal_number) + ":when=1", {Home()},
+                                 Node(), Node() + "/DOORFILE.SR");
+    EXPECT_TRUE(run.ended_by_signal && run.signal == signal_number) << "status " << run.status;
+    EXPECT_EQ(ReadFile(Node() + "/DOORFILE.SR"), "JOHN DOE\r\n1\r\n1\r\n24\r\n2400\r\n1\r\n45\r\n");
+  }
+}
+
 // Each listing of the home directory fails in turn (EIO): --check always
 // gives its whole report, and ends as the run does under the same failure.
 // A listing that only the check makes is told in the report.

@@ -109,5 +109,54 @@ TEST_F(OutputBudgetTest, AStuckReaderIsGivenUpOn) {
   }
 }
 
+// A host may start the door with every signal blocked (a threaded host
+// passes its mask on) or with no room for a queued signal
+// (RLIMIT_SIGPENDING 0): the budget holds all the same, on a full pipe, a
+// socket that is never read, and a terminal stopped by XOFF.  The old
+// build waited there until it was killed.
+TEST_F(OutputBudgetTest, TheBudgetHoldsWhateverTheHostPasses) {
+  enum class Output { kPipe, kSocket, kTerminal };
+  for (const bool blocked : {true, false}) {
+    for (const Output output : {Output::kPipe, Output::kSocket, Output::kTerminal}) {
+      SCOPED_TRACE(std::string(blocked ? "signals blocked" : "no queued signals") + ", " +
+                   (output == Output::kPipe     ? "pipe"
+                    : output == Output::kSocket ? "socket"
+                                                : "terminal"));
+      unlink((Node() + "/DOORFILE.SR").c_str());
+      test::HostStart host;
+      host.signals_blocked = blocked;
+      host.no_queued_signals = !blocked;
+      int status = -1;
+      double seconds = 0;
+      if (output == Output::kTerminal) {
+        PtyOptions options;
+        options.arguments = Tail(true);
+        options.directory = Node();
+        // A job in the background leaves the keyboard alone, so the
+        // terminal stays stopped.
+        options.job = PtyOptions::Job::kBackground;
+        options.type_ahead = "\x13";
+        options.environment = {kShortBudget};
+        options.timeout_ms = 20'000;
+        options.host = host;
+        const test::PtyResult run = test::RunInPty(options);
+        status = run.status;
+        seconds = run.seconds;
+      } else {
+        test::ProcessLimits limits;
+        limits.socket_output = output == Output::kSocket;
+        limits.stuck_reader = true;
+        limits.timeout_seconds = 20;
+        limits.host = host;
+        const test::ProcessResult run = test::RunRedirected(Tail(true), Node(), {kShortBudget}, limits);
+        status = run.status;
+        seconds = run.seconds;
+      }
+      ExpectRunEnded(status, true);
+      EXPECT_LT(seconds, 10.0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace paxlor

@@ -177,9 +177,9 @@ void FileTable::Close(int number) {
   if (entry.purpose != OpenPurpose::kReading) Transfer(number, entry, true);
   const bool writes = entry.purpose != OpenPurpose::kReading;
   const Step step = entry.steps.close;
-  NativeFile file = std::move(entry.file);
+  // The signals a rewrite holds wait for the close too.
+  const Transferred closed = entry.file.Close();
   entries_[number].reset();
-  const Transferred closed = file.Close();
   if (closed.error != 0 && writes) Raise(closed.error, step, closed.why);
 }
 

@@ -57,16 +57,24 @@ bool OwnsTerminal(int fd);
 // terminal showed may have been drawn over.
 bool TakeContinued();
 
-// Holds the signals that end a run while a file is rewritten, so that no
-// signal leaves half of it; they act once every hold is released.
+// First of all, whatever the run does: the signals the run relies on (its
+// ending signals and its deadline's) are let through, whatever mask the
+// host passed on, and a reader that went away makes a write fail instead
+// of ending the process.  What the host ignored stays ignored.
+void TakeStartSignals();
+
+// Holds every signal that can be held and would end the run, but the
+// program's own faults, while a file is written, cut and closed, so that
+// no signal leaves half of it; they act once every hold is released.
 void HoldEndingSignals();
 void ReleaseEndingSignals();
 
 // A time limit for system calls that may block, such as a write to a
 // terminal that XOFF stopped or to a full pipe: once `limit` has passed,
 // the call in progress fails with EINTR, and so does every later one until
-// Disarm.  Nothing is changed on the descriptor itself.  False when no
-// timer can be had.  Safe in a signal handler.
+// Disarm.  Nothing is changed on the descriptor itself, and no limit of
+// the host's (queued signals, processes) can take it away.  Safe in a
+// signal handler.
 bool ArmDeadline(std::chrono::milliseconds limit);
 void DisarmDeadline();
 bool DeadlinePassed();

@@ -100,7 +100,12 @@ int ConversionRun(const TailOptions& options) {
   return Run(session, arguments);
 }
 
-void WriteOut(std::string_view text) { DescriptorOutput(STDOUT_FILENO).Write(text); }
+// Whether every byte of `text` reached standard output.
+bool WriteOut(std::string_view text) {
+  DescriptorOutput out(STDOUT_FILENO);
+  out.Write(text);
+  return !out.lost();
+}
 
 std::string InGlyphs(std::string_view text, const GlyphTable& glyphs) {
   std::string out;
@@ -111,6 +116,7 @@ std::string InGlyphs(std::string_view text, const GlyphTable& glyphs) {
 }  // namespace
 
 int ProgramMain(int argc, const char* const* argv) {
+  TakeStartSignals();
   const std::span<const char* const> arguments(argv + 1, argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
   try {
     const TailOptions options = ReadOptions(arguments);
@@ -122,12 +128,11 @@ int ProgramMain(int argc, const char* const* argv) {
     }
     if (!options.socket_given) {
       switch (ClassifyTail(arguments)) {
+        // A text that did not reach its reader in full, as a report.
         case TailKind::kHelp:
-          WriteOut(kHelp);
-          return 0;
+          return WriteOut(kHelp) ? 0 : kStartFailure;
         case TailKind::kVersion:
-          WriteOut(InGlyphs("PAXLOR v1.0\xE1", TextGlyphs()) + "\n");
-          return 0;
+          return WriteOut(InGlyphs("PAXLOR v1.0\xE1", TextGlyphs()) + "\n") ? 0 : kStartFailure;
         case TailKind::kHomePath:
         case TailKind::kCheck:
           break;

@@ -97,6 +97,7 @@ ProcessResult RunRedirected(const std::vector<std::string>& arguments, const std
       const rlimit limit{static_cast<rlim_t>(limits.descriptors), static_cast<rlim_t>(limits.descriptors)};
       setrlimit(RLIMIT_NOFILE, &limit);
     }
+    StartAsHost(limits.host);
     if (limits.remove_directory) {
       if (chdir(directory.c_str()) != 0 || rmdir(directory.c_str()) != 0) _exit(126);
       ExecPaxlor(arguments, "", environment);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pty_screen.h"
 #include "support/wall_clock.h"
 
 namespace paxlor::test {
@@ -33,6 +34,7 @@ struct ProcessLimits {
   // Standard output a blocking pipe, full before the run starts, that is
   // read only once the run has ended: a reader alive but stuck.
   bool stuck_reader = false;
+  HostStart host{};
 };
 
 // The user id of "nobody", for runs as a user who owns nothing.

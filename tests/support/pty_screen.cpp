@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -66,6 +67,7 @@ bool Hide(const std::string& directory) {
     dup2(out, 1);
     close(out);
   }
+  StartAsHost(options.host);
   ExecPaxlor(options.arguments, options.directory, options.environment);
 }
 
@@ -273,6 +275,18 @@ bool CanHideDirectories() {
   if (child == 0) _exit(Hide("/tmp") ? 0 : 1);
   int status = 0;
   return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void StartAsHost(const HostStart& host) {
+  if (host.no_queued_signals) {
+    const rlimit none{0, 0};
+    if (setrlimit(RLIMIT_SIGPENDING, &none) != 0) _exit(125);
+  }
+  if (host.signals_blocked) {
+    sigset_t all{};
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, nullptr);
+  }
 }
 
 void ExecPaxlor(const std::vector<std::string>& arguments, const std::string& directory,

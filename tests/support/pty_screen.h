@@ -21,6 +21,17 @@ struct ScreenCell {
   bool bold = false;
 };
 
+// What a host may pass on to the program besides its descriptors: every
+// signal blocked (a threaded host's mask), no room for queued signals
+// (RLIMIT_SIGPENDING 0).
+struct HostStart {
+  bool signals_blocked = false;
+  bool no_queued_signals = false;
+};
+
+// In a child process, just before the exec: takes on `host`.
+void StartAsHost(const HostStart& host);
+
 struct PtyOptions {
   std::vector<std::string> arguments;    // after the program name
   std::vector<std::string> environment;  // added to TERM, LANG and PATH
@@ -53,6 +64,7 @@ struct PtyOptions {
   // as "bg" does while another program runs.
   bool continue_in_background = false;
   std::vector<int> ignored_signals;  // ignored when the program starts
+  HostStart host{};
   // Shown to the program as an empty directory: an empty tmpfs is mounted
   // over it in a mount namespace of the program's own (needs root, see
   // CanHideDirectories).

@@ -186,6 +186,10 @@ Opened OpenSafely(const std::string& path, OpenPurpose purpose, Step step, DryOp
              "a file with " + std::to_string(st.st_nlink) +
                  " hard links, in a directory where others can make entries");
     const bool append_only = purpose == OpenPurpose::kAppending && AppendOnly(name);
+    // The name's descriptor goes before the file's is taken: the open needs
+    // no more descriptors than a plain open does, whatever an abandoned
+    // step left open.  The identity check below needs only `st`.
+    name.Reset();
     const int mode = AccessMode(purpose) | (append_only ? O_APPEND : 0);
     // A probe opens the file as the run would, without blocking, and
     // closes it unwritten: an open that another program's lease holds

@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,10 +37,11 @@ volatile std::sig_atomic_t g_continued = 0;
 // found so.
 TerminalStanding g_fixed_standing[2] = {TerminalStanding::kNone, TerminalStanding::kNone};
 
-// The deadline's timer, made before any handler may arm it.
-timer_t g_timer{};
-volatile std::sig_atomic_t g_timer_made = 0;
+// The deadline's handler, set before any other handler may arm it.
+volatile std::sig_atomic_t g_deadline_ready = 0;
+volatile std::sig_atomic_t g_deadline_armed = 0;
 volatile std::sig_atomic_t g_deadline_passed = 0;
+bool g_alarm_ignored = false;  // SIGALRM was ignored at start
 int g_holds = 0;
 sigset_t g_held_before{};
 
@@ -50,13 +51,15 @@ constexpr std::chrono::milliseconds kGiveBackWait{1000};
 
 // The signals whose default ends the process, but for those a run ignores
 // on purpose (SIGINT and SIGQUIT: Ctrl-C is a key; SIGPIPE and SIGXFSZ:
-// they become numbered errors) and those nothing can catch.  The ones sent
-// from outside may be held while a file is rewritten; the faults of the
-// program itself never are.
+// they become numbered errors), the deadline's SIGALRM, which has a handler
+// of its own, and those nothing can catch.
 constexpr int kEnding[] = {
-    SIGHUP, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT,
+    SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT,
 };
-// The faults of the program itself; a sanitizer reports these itself.
+// The faults of the program itself, which the kernel delivers whatever the
+// mask: never held, and a sanitizer reports them itself.
+constexpr int kOwnFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// Those and the ones an abort or a trap raises, which get the give-back.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_UNDEFINED__)
 constexpr std::array kFaults{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 #else
@@ -82,33 +85,48 @@ bool InForeground(int fd) {
   return foreground >= 0 && foreground == OwnGroup();
 }
 
-// The signal the deadline's timer sends.  A signal of that number from
-// anyone else is taken for nothing.  The first real-time signal: an
-// emulator (qemu-user) cannot pass on the last ones.
-int DeadlineSignal() { return SIGRTMIN; }
+void GiveBackAndEnd(int signal_number);
 
-void OnDeadline(int, siginfo_t* info, void*) {
-  if (info->si_code == SI_TIMER) g_deadline_passed = 1;
+// The deadline is the process's interval timer of real time (setitimer),
+// whose SIGALRM the kernel sends with SI_KERNEL.  Not a POSIX timer: that
+// one holds a queued signal, which RLIMIT_SIGPENDING can refuse
+// (timer_create fails with EAGAIN), where the kernel's own SIGALRM comes at
+// any limit.  Not a watchdog thread, which RLIMIT_NPROC can refuse and which
+// would have to hold every signal.  Not writes bounded by poll, which cannot
+// bound a terminal: it may take one byte and block on the next.  SIGALRM
+// from anyone else, or the host's alarm left running while no deadline is
+// armed, ends the run as every ending signal does, unless the host ignored
+// it.
+void OnDeadline(int signal_number, siginfo_t* info, void*) {
+  if (info->si_code == SI_KERNEL && g_deadline_armed) {
+    g_deadline_passed = 1;
+    return;
+  }
+  if (g_alarm_ignored) return;
+  // The give-back's own deadline must reach it.
+  sigset_t alarm{};
+  sigemptyset(&alarm);
+  sigaddset(&alarm, SIGALRM);
+  sigprocmask(SIG_UNBLOCK, &alarm, nullptr);
+  GiveBackAndEnd(signal_number);
 }
 
-bool MakeDeadlineTimer() {
-  if (g_timer_made) return true;
+bool PrepareDeadline() {
+  if (g_deadline_ready) return true;
   struct sigaction action {};
   action.sa_sigaction = OnDeadline;
   action.sa_flags = SA_SIGINFO;  // and no SA_RESTART: the blocked call must fail
   sigemptyset(&action.sa_mask);
-  if (sigaction(DeadlineSignal(), &action, nullptr) != 0) return false;
-  sigevent event{};
-  event.sigev_notify = SIGEV_SIGNAL;
-  event.sigev_signo = DeadlineSignal();
-  if (timer_create(CLOCK_MONOTONIC, &event, &g_timer) != 0) return false;
-  g_timer_made = 1;
+  struct sigaction previous {};
+  if (sigaction(SIGALRM, &action, &previous) != 0) return false;
+  g_alarm_ignored = previous.sa_handler == SIG_IGN;
+  g_deadline_ready = 1;
   return true;
 }
 
 // The handlers make only async-signal-safe calls: tcsetattr, tcgetpgrp,
-// getpgrp, write, signal, sigaction, sigprocmask, raise, kill,
-// timer_settime.  Nothing changes a terminal whose foreground is another
+// getpgrp, write, signal, sigaction, sigprocmask, raise, kill, getitimer,
+// setitimer.  Nothing changes a terminal whose foreground is another
 // job; what the run changed on another session's terminal is given back.
 void GiveBack() {
   if (g_have_mode && g_keyboard_claimed && OwnsTerminal(STDIN_FILENO))
@@ -119,10 +137,19 @@ void GiveBack() {
                                g_fixed_standing[STDOUT_FILENO] == TerminalStanding::kOtherSession)) {
     // A terminal stopped by XOFF, or a caller who reads nothing, must not
     // keep the process from ending.
-    const bool armed = g_timer_made && ArmDeadline(kGiveBackWait);
+    // A write that a stop cut short keeps its own deadline afterwards.
+    itimerval outer{};
+    const bool outer_armed = g_deadline_armed != 0 && getitimer(ITIMER_REAL, &outer) == 0;
+    const std::sig_atomic_t outer_passed = g_deadline_passed;
+    const bool armed = g_deadline_ready && ArmDeadline(kGiveBackWait);
     ssize_t ignored = ::write(g_socket >= 0 ? g_socket : STDOUT_FILENO, g_restore, g_restore_length);
     (void)ignored;
     if (armed) DisarmDeadline();
+    if (outer_armed) {
+      g_deadline_passed = outer_passed;
+      g_deadline_armed = 1;
+      setitimer(ITIMER_REAL, &outer, nullptr);
+    }
   }
 }
 
@@ -175,13 +202,12 @@ bool HasControllingTerminal() {
   return errno != ENXIO;
 }
 
-// The signals from outside that end the run.
-sigset_t EndingSignals() {
+// What a rewrite holds: every signal that can be held and whose default
+// ends the process (the deadline's too), but the program's own faults.
+sigset_t HeldSignals() {
   sigset_t set{};
-  sigemptyset(&set);
-  for (int signal_number : kEnding) sigaddset(&set, signal_number);
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
-    if (signal_number != DeadlineSignal()) sigaddset(&set, signal_number);
+  sigfillset(&set);
+  for (int signal_number : kOwnFaults) sigdelset(&set, signal_number);
   return set;
 }
 
@@ -221,9 +247,8 @@ void InstallRunSignals(const GiveBackPlan& plan) {
 
   signal(SIGINT, SIG_IGN);
   signal(SIGQUIT, SIG_IGN);
-  // A reader that went away, or a file-size limit, becomes an error of its
-  // own instead of ending the process.
-  signal(SIGPIPE, SIG_IGN);
+  // A file-size limit becomes an error of its own instead of ending the
+  // process.
   signal(SIGXFSZ, SIG_IGN);
   // Started in the background, a run writes and converts; it never stops
   // because its terminal belongs to another job.
@@ -233,8 +258,8 @@ void InstallRunSignals(const GiveBackPlan& plan) {
   // With no terminal to give back, a handler would only end the run as the
   // default action ends it.
   if (!g_have_mode && g_restore_length == 0 && !plan.output_is_terminal) return;
-  OwnGroup();           // asked here, so that no handler has to
-  MakeDeadlineTimer();  // before a handler may want it; else the first write makes it
+  OwnGroup();         // asked here, so that no handler has to
+  PrepareDeadline();  // before a handler may want it; else the first write makes it
 
   // What the parent ignored stays ignored: a door started under nohup, or
   // with a trap '' HUP, runs to its end.  A shell without job control
@@ -256,8 +281,7 @@ void InstallRunSignals(const GiveBackPlan& plan) {
   };
   for (int signal_number : kEnding) take(signal_number, action);
   for (int signal_number : kFaults) take(signal_number, action);
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
-    if (signal_number != DeadlineSignal()) take(signal_number, action);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) take(signal_number, action);
   struct sigaction stops {};
   stops.sa_handler = StopAndContinue;
   sigemptyset(&stops.sa_mask);
@@ -275,10 +299,21 @@ bool TakeContinued() {
   return true;
 }
 
+void TakeStartSignals() {
+  // A threaded host starts its doors with its own mask: every signal is
+  // let through, so that neither the deadline nor an ending signal waits
+  // for ever.  What the host ignored stays ignored.
+  sigset_t none{};
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  // A reader that went away is a byte lost, not the end of the process.
+  signal(SIGPIPE, SIG_IGN);
+}
+
 void HoldEndingSignals() {
   if (g_holds++ > 0) return;
-  const sigset_t ending = EndingSignals();
-  sigprocmask(SIG_BLOCK, &ending, &g_held_before);
+  const sigset_t held = HeldSignals();
+  sigprocmask(SIG_BLOCK, &held, &g_held_before);
 }
 
 void ReleaseEndingSignals() {
@@ -287,21 +322,26 @@ void ReleaseEndingSignals() {
 }
 
 bool ArmDeadline(std::chrono::milliseconds limit) {
-  if (!MakeDeadlineTimer()) return false;
+  if (!PrepareDeadline()) return false;
   g_deadline_passed = 0;
   const auto ms = std::max<std::int64_t>(limit.count(), 1);
-  itimerspec when{};
-  when.it_value = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1'000'000};
+  itimerval when{};
+  when.it_value = {static_cast<time_t>(ms / 1000), static_cast<suseconds_t>(ms % 1000) * 1000};
   // Again and again after it passes: a call that began just after the
   // signal came is cut short by the next.
-  when.it_interval = {0, 20'000'000};
-  return timer_settime(g_timer, 0, &when, nullptr) == 0;
+  when.it_interval = {0, 20'000};
+  g_deadline_armed = 1;
+  if (setitimer(ITIMER_REAL, &when, nullptr) == 0) return true;
+  g_deadline_armed = 0;
+  return false;
 }
 
 void DisarmDeadline() {
-  if (!g_timer_made) return;
-  const itimerspec off{};
-  timer_settime(g_timer, 0, &off, nullptr);
+  if (!g_deadline_ready) return;
+  const itimerval off{};
+  setitimer(ITIMER_REAL, &off, nullptr);
+  // A signal of the timer that came before the call is taken by now.
+  g_deadline_armed = 0;
 }
 
 bool DeadlinePassed() { return g_deadline_passed != 0; }

@@ -64,6 +64,10 @@ bool KeyboardClaimed() { return g_keyboard_claimed; }
 
 bool TakeContinued() { return false; }
 
+// Windows passes on no signal mask, and a reader that went away fails the
+// write.
+void TakeStartSignals() {}
+
 void HoldEndingSignals() { ++g_holds; }
 
 void ReleaseEndingSignals() {
