@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -230,7 +232,10 @@ TEST(CheckReportTest, ExplainsWhyARunFails) {
       {"short SFDOORS.DAT",
        [](const std::string& root) { return Home(root, test::TypicalCaller(), 20); },
        62,
-       {{"lines-in-file", "20"}, {"needs-line", "32 (SFDOORS.DAT)"}}},
+       {{"path", "\"$/bbs/SFDOORS.DAT\""},
+        {"lines-read", "20: the file ends there"},
+        {"lines-in-file", "20"},
+        {"needs-line", "32 (SFDOORS.DAT)"}}},
       {"home without SFDOORS.DAT, with a drop file",
        [](const std::string& root) {
          mkdir((root + "/bbs").c_str(), 0755);
@@ -384,7 +389,8 @@ TEST(CheckReportTest, TheStatusIsTheRunsWhereOnlyAWriteWouldTell) {
 }
 
 // A report that does not reach its reader in full ends in 255: a closed
-// or full standard error.
+// or full standard error, a pipe whose reader went away (which the old
+// build died of, by SIGPIPE).  So do the help and the version.
 TEST(CheckReportTest, AReportThatIsLostEndsIn255) {
   test::TempDir root;
   mkdir((root / "node").c_str(), 0755);
@@ -396,6 +402,88 @@ TEST(CheckReportTest, AReportThatIsLostEndsIn255) {
     const test::ProcessResult check = RunRedirected({"--check", home}, root / "node", {}, limits);
     EXPECT_EQ(check.status, 255);
     EXPECT_EQ(check.output, "") << "nothing on standard output";
+  }
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--check", home}, {"--help"}, {"--version"}}) {
+    SCOPED_TRACE(arguments.front());
+    test::ProcessLimits limits;
+    limits.reader_gone = true;
+    EXPECT_EQ(RunRedirected(arguments, root / "node", {}, limits).status, 255);
+  }
+}
+
+// Another process holds a lock on `path` for `milliseconds` from the
+// return.
+pid_t HoldLock(const std::string& path, int milliseconds) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0644);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+    if (write(ready[1], "!", 1) != 1) _exit(1);
+    usleep(static_cast<useconds_t>(milliseconds) * 1000);
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte = 0;
+  if (read(ready[0], &byte, 1) != 1) ADD_FAILURE() << "no lock on " << path;
+  close(ready[0]);
+  return holder;
+}
+
+// Where the run gets through, the check does too: a lock held briefly by
+// another node is waited for as the run waits, and the report tells how
+// long; with two free descriptors, a short SFDOORS.DAT that stays open
+// still leaves the log its descriptor.  The old build said 70, 255 and 62
+// here while the run ended 0, 76 and 255.
+TEST(CheckReportTest, TheCheckWaitsAndOpensAsTheRunDoes) {
+  struct Case {
+    std::string name;
+    std::string locked;  // held for 0.3 s, in the node directory
+    bool home_exists;
+    int lines;
+    int descriptors;
+    int status;
+    std::string waited;  // the key whose lock-wait is shown next
+  };
+  const std::vector<Case> cases = {
+      {"DOORFILE.SR locked", "DOORFILE.SR", true, 32, 0, 0, "write \"DOORFILE.SR\""},
+      {"PAXLOR.ERR locked", "PAXLOR.ERR", false, 32, 0, 76, "log \""},
+      {"two free descriptors", "", true, 31, 5, 62, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool check : {true, false}) {
+      test::TempDir root;
+      mkdir((root / "node").c_str(), 0755);
+      const std::string home =
+          c.home_exists ? Home(root.path(), test::TypicalCaller(), c.lines) : root / "nowhere";
+      WriteFile(root / "node/PAXLOR.ERR", "");
+      const pid_t holder = c.locked.empty() ? -1 : HoldLock(root / ("node/" + c.locked), 300);
+      test::ProcessLimits limits;
+      limits.merge_stderr = true;
+      limits.descriptors = c.descriptors;
+      const test::ProcessResult run =
+          RunRedirected(check ? std::vector<std::string>{"--check", home} : std::vector<std::string>{home},
+                        root / "node", {"TERM=dumb"}, limits);
+      if (holder > 0) waitpid(holder, nullptr, 0);
+      EXPECT_EQ(run.status, c.status) << (check ? "check" : "run") << "\n" << run.output;
+      if (!check && c.status != 0) {
+        EXPECT_EQ(ReadFile(root / "node/PAXLOR.ERR").rfind("Error Number " + std::to_string(c.status), 0),
+                  0u);
+      }
+      if (check && !c.waited.empty()) {
+        const std::size_t at = run.output.find("\n" + c.waited);
+        const std::string wait = Value(run.output.substr(std::min(at, run.output.size())), "lock-wait");
+        // "0.31 s"
+        EXPECT_EQ(wait.size(), 6u) << run.output;
+        EXPECT_EQ(wait.substr(std::min<std::size_t>(wait.size(), 4)), " s") << wait;
+        if (wait.size() == 6) {
+          EXPECT_GE(std::stod(wait), 0.1) << wait;
+        }
+      }
+    }
   }
 }
 

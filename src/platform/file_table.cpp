@@ -1,6 +1,7 @@
 #include "platform/file_table.h"
 
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "platform/native_file.h"
@@ -53,9 +54,26 @@ FileTable::Entry& FileTable::Get(int number) {
 
 bool FileTable::IsOpen(int number) const { return number >= 1 && number <= 255 && entries_[number]; }
 
+// Another node's lock is waited for, at most lock_wait_; past it, 70.
+void FileTable::Lock(NativeFile& file, OpenPurpose purpose, Step step, const std::string& path) {
+  last_lock_wait_ = {};
+  if (file.TryLock(purpose, step, path)) return;
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + lock_wait_;
+  bool taken = false;
+  while (!taken) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      Raise(70, step, "another process held a lock on it for longer than the wait", path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    taken = file.TryLock(purpose, step, path);
+  }
+  last_lock_wait_ =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+}
+
 void FileTable::Open(int number, const std::string& path, OpenPurpose purpose, const FileSteps& steps) {
   NativeFile file = NativeFile::Open(path, purpose, steps.open);
-  file.Lock(purpose, lock_wait_, steps.open, path);
+  Lock(file, purpose, steps.open, path);
   std::int64_t start = 0;
   // An append-only file takes each write at its end, whatever a seek says.
   if (purpose == OpenPurpose::kAppending && !file.append_only())
@@ -77,12 +95,12 @@ void FileTable::Open(int number, const std::string& path, OpenPurpose purpose, c
   entries_[number] = std::move(entry);
 }
 
-ProbeResult FileTable::Probe(const std::string& path, OpenPurpose purpose, const FileSteps& steps) const {
+ProbeResult FileTable::Probe(const std::string& path, OpenPurpose purpose, const FileSteps& steps) {
   bool would_create = false;
+  last_lock_wait_ = {};
   NativeFile file = NativeFile::Probe(path, purpose, steps.open, would_create);
   if (would_create) return ProbeResult::kWouldCreate;
-  // A lock another node holds now: the run would wait for it, then fail.
-  if (file.LockedByOthers(purpose)) return ProbeResult::kLockedNow;
+  if (file) Lock(file, purpose, steps.open, path);
   return ProbeResult::kExists;
 }
 

@@ -49,10 +49,10 @@ struct FileSteps {
 enum class ProbeResult {
   kExists,       // an existing file that would be opened
   kWouldCreate,  // no file yet: it would be created
-  kLockedNow,    // another process holds a lock on it now
 };
 
 struct Transferred;  // native_file.h
+class NativeFile;
 
 class FileTable {
  public:
@@ -72,8 +72,13 @@ class FileTable {
 
   // What Open would do, found without opening anything for writing or
   // creating anything: raises what Open would raise (only a full disk is
-  // found by nothing but a write), else tells what it would meet.
-  ProbeResult Probe(const std::string& path, OpenPurpose purpose, const FileSteps& steps) const;
+  // found by nothing but a write), else tells what it would meet.  A lock
+  // another process holds is waited for as Open waits for it.
+  ProbeResult Probe(const std::string& path, OpenPurpose purpose, const FileSteps& steps);
+
+  // How long the last Open or Probe waited for another process's lock;
+  // zero where the lock was had at once, or nothing was locked.
+  std::chrono::microseconds last_lock_wait() const { return last_lock_wait_; }
 
   // The bytes read ahead and not yet taken, reading more when none are
   // left; empty at the end of the file.
@@ -99,9 +104,11 @@ class FileTable {
   void Transfer(int number, Entry& entry, bool closing);
   static Transferred CutToWritten(Entry& entry);
   void Release(int number);
+  void Lock(NativeFile& file, OpenPurpose purpose, Step step, const std::string& path);
 
   std::array<std::unique_ptr<Entry>, 256> entries_;
   std::chrono::milliseconds lock_wait_{1000};
+  std::chrono::microseconds last_lock_wait_{0};
 };
 
 }  // namespace paxlor

@@ -5,7 +5,6 @@
 // own way.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,11 +45,10 @@ class NativeFile {
   // The file takes every write at its end and cannot be cut (chattr +a).
   bool append_only() const { return append_only_; }
 
-  // Takes the lock a purpose needs, shared for reading, else exclusive,
-  // waiting at most `wait` for another process's; raises 70.
-  void Lock(OpenPurpose purpose, std::chrono::milliseconds wait, Step step, const std::string& path);
-  // Whether another process holds a lock now that the purpose's would meet.
-  bool LockedByOthers(OpenPurpose purpose);
+  // Tries the lock a purpose needs, shared for reading, else exclusive,
+  // without waiting: false where another process holds a lock that it
+  // meets; any other refusal raises 70.
+  bool TryLock(OpenPurpose purpose, Step step, const std::string& path);
 
   // Moves to where an append starts: the first byte 26 of the last 128
   // bytes, else the end; returns that position.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <new>
 #include <optional>
 #include <string>
@@ -172,6 +173,37 @@ std::vector<std::string> LinesOf(const std::string& path) {
   return lines;
 }
 
+// A file too short for its format, read to its end as the run read it.
+struct ShortFile {
+  bool named = false;  // a drop file named in the tail, not SFDOORS.DAT in a home
+  std::string path;
+  std::vector<std::string> lines;
+  DropFormat format = DropFormat::kSfdoorsDat;
+};
+
+std::optional<ShortFile> ReadShortFile(std::string_view typed) {
+  std::optional<TailTarget> target;
+  if (Raised([&] { target = ReadTail(typed); }) || !target) return std::nullopt;
+  ShortFile read;
+  read.named = target->names_file;
+  const std::string file = read.named ? target->path : HomePath(target->path) + "SFDOORS.DAT";
+  if (Raised([&] {
+        read.path = ResolveExisting(file);
+        read.lines = LinesOf(read.path);
+      }))
+    return std::nullopt;
+  if (read.named) read.format = FormatOfName(LastComponent(read.path)).value_or(DropFormat::kSfdoorsDat);
+  return read;
+}
+
+// How long a lock of another process's was waited for.
+std::string LockWaitText(std::chrono::microseconds wait) {
+  if (wait.count() == 0) return "none";
+  const long long centiseconds = (wait.count() + 5'000) / 10'000;
+  const std::string digits = std::to_string(100 + centiseconds % 100);
+  return std::to_string(centiseconds / 100) + "." + digits.substr(1) + " s";
+}
+
 std::string KnownNames() {
   std::string names;
   for (DropFormat format : {DropFormat::kSfdoorsDat, DropFormat::kDoorSys, DropFormat::kDoor32Sys,
@@ -209,20 +241,12 @@ void Explain(Report& r, const NumberedError& error, std::string_view typed) {
   const std::string file = target->names_file ? target->path : home_file;
   switch (error.number()) {
     case 62: {
-      std::string path;
-      std::vector<std::string> lines;
-      if (Raised([&] {
-            path = ResolveExisting(file);
-            lines = LinesOf(path);
-          }))
-        return;
-      const DropFormat format = target->names_file
-                                    ? FormatOfName(LastComponent(path)).value_or(DropFormat::kSfdoorsDat)
-                                    : DropFormat::kSfdoorsDat;
-      r.Fact("file", r.Shown(Absolute(path)));
-      r.Fact("lines-in-file", std::to_string(lines.size()));
-      r.Fact("needs-line",
-             std::to_string(LastLineRead(format, lines)) + " (" + std::string(FormatName(format)) + ")");
+      const std::optional<ShortFile> read = ReadShortFile(typed);
+      if (!read) return;
+      r.Fact("file", r.Shown(Absolute(read->path)));
+      r.Fact("lines-in-file", std::to_string(read->lines.size()));
+      r.Fact("needs-line", std::to_string(LastLineRead(read->format, read->lines)) + " (" +
+                               std::string(FormatName(read->format)) + ")");
       return;
     }
     case 53: {
@@ -263,27 +287,33 @@ void Explain(Report& r, const NumberedError& error, std::string_view typed) {
 }
 
 std::string ProbeText(ProbeResult result, std::string_view exists) {
-  switch (result) {
-    case ProbeResult::kExists:
-      return std::string(exists);
-    case ProbeResult::kWouldCreate:
-      return "would be created";
-    case ProbeResult::kLockedNow:
-      return "another process holds a lock on it now: the run waits a second, then fails with 70 Permission "
-             "denied";
-  }
-  return "";
+  return result == ProbeResult::kWouldCreate ? "would be created" : std::string(exists);
 }
 
-void ReportInput(Report& r, std::string_view typed, const DropFileReading* reading) {
+std::string_view FormText(bool named) { return named ? "drop file" : "home directory"; }
+
+// What was read, or for a file too short for its format, what it held.
+void ReportInput(Report& r, std::string_view typed, const DropFileReading* reading,
+                 const std::optional<NumberedError>& error, std::chrono::microseconds lock_wait) {
   r.Section("input");
   r.Fact("tail", r.Shown(typed));
   if (reading == nullptr) {
-    r.Fact("path", "none read");
+    const std::optional<ShortFile> read =
+        error && error->number() == 62 ? ReadShortFile(typed) : std::nullopt;
+    if (!read) {
+      r.Fact("path", "none read");
+      return;
+    }
+    r.Fact("form", FormText(read->named));
+    r.Fact("path", r.Shown(Absolute(read->path)));
+    r.Fact("lock-wait", LockWaitText(lock_wait));
+    r.Fact("format", FormatName(read->format));
+    r.Fact("lines-read", std::to_string(read->lines.size()) + ": the file ends there");
     return;
   }
-  r.Fact("form", reading->named ? "drop file" : "home directory");
+  r.Fact("form", FormText(reading->named));
   r.Fact("path", r.Shown(Absolute(reading->path)));
+  r.Fact("lock-wait", LockWaitText(lock_wait));
   std::optional<std::vector<std::string>> spellings;
   if (const std::optional<NumberedError> unlisted = Raised([&] { spellings = SpellingsOf(reading->path); })) {
     r.Fact("spellings", "not seen: " + RefusalText(r, *unlisted));
@@ -339,7 +369,7 @@ int CheckSteps(const std::string& typed, const CallerSocket& caller, ByteOutput&
   DropFileReading reading;
   std::optional<NumberedError> error = Raised([&] { reading = ReadDoorInformation(files, typed, lines); });
   files.CloseAllQuietly();
-  ReportInput(r, typed, error ? nullptr : &reading);
+  ReportInput(r, typed, error ? nullptr : &reading, error, files.last_lock_wait());
   if (!error) ReportCaller(r, lines, reading);
 
   r.Section("output");
@@ -367,8 +397,8 @@ int CheckSteps(const std::string& typed, const CallerSocket& caller, ByteOutput&
       if (!error) error = refused;
     } else {
       r.Fact(key, ProbeText(result, "would be rewritten"));
-      if (result == ProbeResult::kLockedNow && !error) error = NumberedError(70, kDoorFileSteps.open);
     }
+    r.Fact("lock-wait", LockWaitText(files.last_lock_wait()));
   }
 
   // A failed run logs its error; a log that cannot be written ends it in
@@ -379,14 +409,15 @@ int CheckSteps(const std::string& typed, const CallerSocket& caller, ByteOutput&
           Raised([&] { log_name = NameInCurrentDirectory("PAXLOR.ERR"); }))
     fatal = unnamed;
   ProbeResult log_result = ProbeResult::kExists;
-  if (!fatal)
+  const bool log_probed = !fatal;
+  if (log_probed)
     fatal = Raised([&] { log_result = files.Probe(log_name, OpenPurpose::kAppending, kErrorLogSteps); });
-  if (!fatal && log_result == ProbeResult::kLockedNow) fatal = NumberedError(70, kErrorLogSteps.open);
   const std::string log_key = "log " + r.Shown(Absolute(log_name));
   if (fatal)
     r.Fact(log_key, "refused: " + RefusalText(r, *fatal));
   else
     r.Fact(log_key, ProbeText(log_result, "would be appended to"));
+  if (log_probed) r.Fact("lock-wait", LockWaitText(files.last_lock_wait()));
   r.Fact("predicted",
          "61 Disk full if the disk fills up, 70 Permission denied if another node takes a lock first "
          "(a prediction: only a write can find these)");

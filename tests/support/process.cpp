@@ -76,6 +76,12 @@ ProcessResult RunRedirected(const std::vector<std::string>& arguments, const std
     if (!binary.empty()) setenv("PAXLOR_TEST_BINARY", binary.c_str(), 1);
     dup2(out[1], 1);
     if (limits.merge_stderr) dup2(out[1], 2);
+    int gone[2];
+    if (limits.reader_gone && pipe(gone) == 0) {
+      close(gone[0]);
+      dup2(gone[1], 1);
+      dup2(gone[1], 2);
+    }
     if (limits.file_size > 0) {
       const rlimit limit{static_cast<rlim_t>(limits.file_size), static_cast<rlim_t>(limits.file_size)};
       setrlimit(RLIMIT_FSIZE, &limit);

@@ -34,6 +34,8 @@ struct ProcessLimits {
   // Standard output a blocking pipe, full before the run starts, that is
   // read only once the run has ended: a reader alive but stuck.
   bool stuck_reader = false;
+  // Standard output and error a pipe whose reader has closed it.
+  bool reader_gone = false;
   HostStart host{};
 };
 

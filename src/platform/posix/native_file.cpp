@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <thread>
 #include <utility>
 
 #include "platform/posix/open_errors.h"
@@ -226,17 +225,6 @@ int TransferErrorNumber(int error) {
   }
 }
 
-void LockWaiting(int fd, int operation, std::chrono::milliseconds wait, Step step, const std::string& path) {
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  while (flock(fd, operation | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) Raise(70, step, SystemReason(errno), path);
-    if (std::chrono::steady_clock::now() >= deadline)
-      Raise(70, step, "another process held a lock on it for longer than the wait", path);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
 }  // namespace
 
 int OpenErrorNumber(int error, OpenPurpose purpose) {
@@ -330,14 +318,12 @@ NativeFile NativeFile::Probe(const std::string& path, OpenPurpose purpose, Step 
   return file;
 }
 
-void NativeFile::Lock(OpenPurpose purpose, std::chrono::milliseconds wait, Step step,
-                      const std::string& path) {
-  LockWaiting(static_cast<int>(native_), LockOperation(purpose), wait, step, path);
-}
-
-bool NativeFile::LockedByOthers(OpenPurpose purpose) {
-  return native_ >= 0 && flock(static_cast<int>(native_), LockOperation(purpose) | LOCK_NB) != 0 &&
-         errno == EWOULDBLOCK;
+bool NativeFile::TryLock(OpenPurpose purpose, Step step, const std::string& path) {
+  while (flock(static_cast<int>(native_), LockOperation(purpose) | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return false;
+    if (errno != EINTR) Raise(70, step, SystemReason(errno), path);
+  }
+  return true;
 }
 
 // The lock is held from the open until the close, so no other node can

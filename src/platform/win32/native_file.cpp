@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "platform/win32/system_errors.h"
@@ -117,29 +116,14 @@ NativeFile NativeFile::Probe(const std::string& path, OpenPurpose purpose, Step 
   return file;
 }
 
-void NativeFile::Lock(OpenPurpose purpose, std::chrono::milliseconds wait, Step step,
-                      const std::string& path) {
-  const DWORD flags =
-      LOCKFILE_FAIL_IMMEDIATELY | (purpose == OpenPurpose::kReading ? 0 : LOCKFILE_EXCLUSIVE_LOCK);
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  for (;;) {
-    OVERLAPPED whole{};
-    if (LockFileEx(Handle(native_), flags, 0, MAXDWORD, MAXDWORD, &whole)) return;
-    const DWORD error = GetLastError();
-    if (error != ERROR_LOCK_VIOLATION) Raise(70, step, SystemText(error), path);
-    if (std::chrono::steady_clock::now() >= deadline)
-      Raise(70, step, "another process held a lock on it for longer than the wait", path);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
-bool NativeFile::LockedByOthers(OpenPurpose purpose) {
-  if (native_ < 0) return false;
+bool NativeFile::TryLock(OpenPurpose purpose, Step step, const std::string& path) {
   const DWORD flags =
       LOCKFILE_FAIL_IMMEDIATELY | (purpose == OpenPurpose::kReading ? 0 : LOCKFILE_EXCLUSIVE_LOCK);
   OVERLAPPED whole{};
-  return !LockFileEx(Handle(native_), flags, 0, MAXDWORD, MAXDWORD, &whole) &&
-         GetLastError() == ERROR_LOCK_VIOLATION;
+  if (LockFileEx(Handle(native_), flags, 0, MAXDWORD, MAXDWORD, &whole)) return true;
+  const DWORD error = GetLastError();
+  if (error != ERROR_LOCK_VIOLATION) Raise(70, step, SystemText(error), path);
+  return false;
 }
 
 // The lock is held from the open until the close, so no other node can
