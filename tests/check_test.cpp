@@ -451,8 +451,14 @@ TEST(CheckReportTest, TheCheckWaitsAndOpensAsTheRunDoes) {
       {"PAXLOR.ERR locked", "PAXLOR.ERR", false, 32, 0, 76, "log \""},
       {"two free descriptors", "", true, 31, 5, 62, ""},
   };
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool kFewDescriptorsWork = false;  // the sanitizers' runtime needs descriptors of its own
+#else
+  constexpr bool kFewDescriptorsWork = true;
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.descriptors > 0 && !kFewDescriptorsWork) continue;
     for (const bool check : {true, false}) {
       test::TempDir root;
       mkdir((root / "node").c_str(), 0755);
