@@ -12,6 +12,7 @@
 #include "errors/numbered_error.h"
 #include "platform/file_table.h"
 #include "platform/paths.h"
+#include "platform/win32/command_line.h"
 #include "platform/win32/system_errors.h"
 #include "support/raises.h"
 
@@ -156,6 +157,55 @@ TEST_F(WindowsLocksTest, ReadersShareAndAWriterWaitsForThem) {
   files.CloseAllQuietly();
   EXPECT_EQ(test::ErrorOf([&] { files.Open(2, path_, OpenPurpose::kAppending, kDoorFileSteps); }), 70);
   Unlock();
+}
+
+// The command line as hosts and door scripts write it: CommandLineToArgvW's
+// rules, and a quoted home's closing backslash ("%~dp0") kept.
+TEST(WindowsCommandLineTest, SplitsAsHostsWriteIt) {
+  struct Case {
+    std::wstring line;
+    std::vector<std::wstring> arguments;  // after the program's name
+  };
+  const std::vector<Case> cases = {
+      {LR"(paxlor.exe C:\BBS)", {LR"(C:\BBS)"}},
+      {LR"("C:\Program Files\PAXLOR\paxlor.exe" "C:\My BBS\")", {LR"(C:\My BBS\)"}},
+      {LR"(paxlor.exe "C:\BBS\" 3)", {LR"(C:\BBS\)", L"3"}},
+      {LR"(paxlor.exe "C:\BBS\\")", {LR"(C:\BBS\)"}},
+      {LR"(paxlor.exe C:\BBS\ 3)", {LR"(C:\BBS\)", L"3"}},
+      {LR"(paxlor.exe --socket 1234 "D:\doors\node 1\door32.sys")",
+       {L"--socket", L"1234", LR"(D:\doors\node 1\door32.sys)"}},
+      {LR"(paxlor.exe "a\"b")", {LR"(a"b)"}},
+      {LR"(paxlor.exe a\\\"b)", {LR"(a\"b)"}},
+      {LR"(paxlor.exe "a""b c")", {LR"(a"b)", L"c"}},
+      {LR"(paxlor.exe "" x)", {L"", L"x"}},
+      {L"paxlor.exe \t C:\\BBS  ", {LR"(C:\BBS)"}},
+      {L"paxlor.exe", {}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::wstring> split = SplitCommandLine(c.line);
+    ASSERT_FALSE(split.empty());
+    EXPECT_EQ(std::vector<std::wstring>(split.begin() + 1, split.end()), c.arguments)
+        << std::string(c.line.begin(), c.line.end());
+  }
+}
+
+// The name check counts in UTF-16 units, as Windows' calls take them: a
+// part of 200 Cyrillic letters (400 bytes of UTF-8) passes, and so does a
+// \\?\ path past MAX_PATH; without the prefix MAX_PATH holds.
+TEST(WindowsPathsTest, LimitsInUtf16Units) {
+  std::string cyrillic;
+  for (int i = 0; i < 200; ++i) cyrillic += "\xD0\x96";
+  EXPECT_NO_THROW(CheckFileName("C:\\bbs\\" + cyrillic));
+  const std::string deep =
+      "C:\\" + std::string(120, 'd') + "\\" + std::string(120, 'd') + "\\" + std::string(120, 'd');
+  EXPECT_NO_THROW(CheckFileName("\\\\?\\" + deep));
+  try {
+    CheckFileName(deep);
+    ADD_FAILURE() << "a path past MAX_PATH";
+  } catch (const NumberedError& error) {
+    EXPECT_EQ(error.number(), 64);
+    EXPECT_NE(error.why().find("260"), std::string::npos) << error.why();
+  }
 }
 
 }  // namespace

@@ -14,11 +14,21 @@ namespace paxlor {
 // for a name the system cannot hold; on Windows 75 for a device name.
 void CheckFileName(std::string_view path);
 
-// What every system's name check looks at: raises 64 for a path longer than
-// 4,095 bytes, a part longer than 255 (either separator ends one), and a
+// How long a path and each of its parts may be: bytes on Linux, UTF-16
+// units on Windows, whose calls take UTF-16.
+struct NameLimits {
+  std::size_t path = 4095;
+  std::size_t part = 255;
+  bool utf16 = false;
+  std::string_view unit = "bytes";
+  std::string_view path_rule;  // why the path's limit is what it is, when told
+};
+
+// What every system's name check looks at: raises 64 for a path longer
+// than the limits, a part longer (either separator ends one), and a
 // control byte or a wildcard from byte `from` on (a "\\?\" prefix before
 // it is not a name's).
-void CheckPathText(std::string_view path, std::size_t from = 0);
+void CheckPathText(std::string_view path, std::size_t from = 0, const NameLimits& limits = {});
 
 // The path of the existing file that `path` names when letter case is
 // ignored.  Each directory on the way is the name as typed, else in upper
@@ -71,6 +81,14 @@ std::optional<std::vector<std::string>> EntriesOf(const std::string& directory);
 // Every spelling of the file at `path` in its directory, in byte order;
 // nothing when the directory cannot be listed.
 std::optional<std::vector<std::string>> SpellingsOf(const std::string& path);
+
+// `path` made absolute against the current directory in the system's own
+// form (on Windows GetFullPathNameW's), so that a person can paste it;
+// `path` itself when the current directory cannot be told.
+std::string AbsolutePath(const std::string& path);
+
+// `name` in `directory`, joined by the system's separator.
+std::string InDirectory(const std::string& directory, std::string_view name);
 
 // The error number for a directory that cannot be reached or listed.
 int DirectoryErrorNumber(int error);

@@ -35,6 +35,10 @@ class DescriptorOutput final : public ByteOutput {
   // The descriptor is one whose writes never wait (a regular file, the
   // null device): no time limit is set on them.
   void NeverWaits() { never_waits_ = true; }
+  // The bytes are UTF-8 text, not code page 437: told to an output that
+  // takes text as Unicode (a Windows console).  Elsewhere the bytes go out
+  // as they are.
+  void TextIsUtf8() { utf8_ = true; }
   // Some byte was not written.
   bool lost() const { return lost_; }
 
@@ -44,7 +48,16 @@ class DescriptorOutput final : public ByteOutput {
   std::chrono::milliseconds wait_left_;
   bool lost_ = false;
   bool never_waits_ = false;
+  [[maybe_unused]] bool utf8_ = false;
 };
+
+// Whether `fd` takes text as Unicode rather than bytes: a Windows console
+// (written with WriteConsoleW).  Never on POSIX.
+bool TakesUnicodeText(int fd);
+
+// Whether standard output is a terminal: on Windows a console, as
+// GetConsoleMode tells, and not any other character device (NUL).
+bool StandardOutputIsTerminal();
 
 // The rows and columns of the terminal on standard output, when it tells.
 std::optional<std::pair<int, int>> WindowSize();

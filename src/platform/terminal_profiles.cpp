@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/charset.h"
+#include "platform/process_start.h"
 #include "platform/terminal.h"
 
 namespace paxlor {
@@ -74,14 +75,19 @@ void DropColour(TerminalProfile& profile) {
   for (std::string& colour : profile.background) colour.clear();
 }
 
+bool NoColour() {
+  const std::optional<std::string> no_color = EnvironmentValue("NO_COLOR");
+  return no_color && !no_color->empty();
+}
+
 std::optional<GlyphTable> SettingGlyphs(ConsoleFacts& facts) {
-  const char* setting = std::getenv("PAXLOR_CHARSET");
-  if (setting == nullptr || *setting == '\0') return std::nullopt;
-  facts.setting = setting;
-  std::optional<GlyphTable> glyphs = NamedCharsetGlyphs(setting);
+  const std::optional<std::string> setting = EnvironmentValue("PAXLOR_CHARSET");
+  if (!setting || setting->empty()) return std::nullopt;
+  facts.setting = *setting;
+  std::optional<GlyphTable> glyphs = NamedCharsetGlyphs(*setting);
   if (glyphs) {
     facts.rule = CharsetRule::kSetting;
-    facts.charset = setting;
+    facts.charset = *setting;
   } else {
     facts.setting_passed_over = true;
   }
@@ -89,10 +95,10 @@ std::optional<GlyphTable> SettingGlyphs(ConsoleFacts& facts) {
 }
 
 std::chrono::milliseconds OutputWaitBudget() {
-  const char* setting = std::getenv("PAXLOR_TEST_OUTPUT_BUDGET");
-  if (setting == nullptr || *setting == '\0') return DescriptorOutput::kWriteWaitBudget;
+  const std::optional<std::string> setting = EnvironmentValue("PAXLOR_TEST_OUTPUT_BUDGET");
+  if (!setting || setting->empty()) return DescriptorOutput::kWriteWaitBudget;
   char* end = nullptr;
-  const long ms = std::strtol(setting, &end, 10);
+  const long ms = std::strtol(setting->c_str(), &end, 10);
   return *end == '\0' && ms >= 0 ? std::chrono::milliseconds(ms) : DescriptorOutput::kWriteWaitBudget;
 }
 
@@ -106,8 +112,7 @@ ConsoleOutput SocketConsoleOutput() {
   facts.pc_terminal = true;
   facts.rule = CharsetRule::kSocket;
   facts.charset = "CP437";
-  const char* no_color = std::getenv("NO_COLOR");
-  facts.no_color = no_color != nullptr && *no_color != '\0';
+  facts.no_color = NoColour();
   if (const std::optional<TerminfoEntry> entry = BuiltInTerminfoEntry("ansi-bbs"))
     output.screen = TerminfoProfile(*entry);
   if (!output.screen) output.screen = AnsiProfile();

@@ -21,6 +21,9 @@ std::optional<TerminalProfile> TerminfoProfile(const TerminfoEntry& entry);
 // unset, empty or names no character set that can be had.
 std::optional<GlyphTable> SettingGlyphs(ConsoleFacts& facts);
 
+// Whether NO_COLOR is set and not empty.
+bool NoColour();
+
 // NO_COLOR (no-color.org): the same screen without any colour, bold or
 // blink; only the pen's reset goes out where the attribute changes.
 void DropColour(TerminalProfile& profile);

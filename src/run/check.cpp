@@ -1,7 +1,5 @@
 #include "run/check.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <new>
 #include <optional>
@@ -12,6 +10,7 @@
 #include "doorinfo/door_lines.h"
 #include "doorinfo/drop_file.h"
 #include "errors/numbered_error.h"
+#include "platform/charset.h"
 #include "platform/file_table.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
@@ -33,7 +32,8 @@ constexpr int kFatalStatus = 255;
 // report can never drive the terminal it goes to.
 class Report {
  public:
-  Report(ByteOutput& out, const GlyphTable* glyphs) : out_(out), glyphs_(glyphs) {}
+  Report(ByteOutput& out, const GlyphTable* glyphs, bool utf8_paths = false)
+      : out_(out), glyphs_(glyphs), utf8_paths_(utf8_paths) {}
 
   void Section(std::string_view name) {
     text_ += text_.empty() ? "[" : "\n[";
@@ -68,6 +68,24 @@ class Report {
     shown += '"';
     return shown;
   }
+  // A path in double quotes.  In a UTF-8 report its names are the
+  // characters they are; every other byte is shown as Shown shows it.
+  std::string Path(std::string_view path) const {
+    if (!utf8_paths_) return Shown(path);
+    std::string shown = "\"";
+    for (std::size_t i = 0; i < path.size();) {
+      const std::size_t length = Utf8SequenceLength(path.substr(i));
+      if (length > 1) {
+        shown += path.substr(i, length);
+        i += length;
+      } else {
+        shown += Plain(path.substr(i, 1));
+        ++i;
+      }
+    }
+    shown += '"';
+    return shown;
+  }
   // Words that may hold bytes from outside (a system's message), each
   // control byte as \xHH, without quotes.
   std::string Plain(std::string_view text) const {
@@ -77,17 +95,25 @@ class Report {
   void Send() { out_.Write(text_); }
 
  private:
+  // The length of the UTF-8 sequence of more than one byte that `bytes`
+  // starts with, 1 where it starts with none.
+  static std::size_t Utf8SequenceLength(std::string_view bytes) {
+    const auto lead = static_cast<std::uint8_t>(bytes[0]);
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 1;
+    if (length == 1 || bytes.size() < length) return 1;
+    for (std::size_t i = 1; i < length; ++i)
+      if ((static_cast<std::uint8_t>(bytes[i]) & 0xC0) != 0x80) return 1;
+    return length;
+  }
+
   ByteOutput& out_;
   const GlyphTable* glyphs_;
+  bool utf8_paths_;
   std::string text_;
 };
-
-std::string Absolute(const std::string& path) {
-  if (!path.empty() && path.front() == '/') return path;
-  char directory[4096];
-  if (getcwd(directory, sizeof directory) == nullptr) return path;
-  return std::string(directory) + "/" + path;
-}
 
 std::string Lines(LineSource source) {
   if (source.line == 0) return "no line";
@@ -143,7 +169,7 @@ std::string DirectoryPart(const std::string& path) {
 void ReportDropFilesIn(Report& r, const std::string& directory) {
   const std::optional<std::vector<std::string>> entries = EntriesOf(directory);
   if (!entries) {
-    r.Fact("drop-files-here", "not seen: " + r.Shown(Absolute(directory)) + " cannot be listed");
+    r.Fact("drop-files-here", "not seen: " + r.Path(AbsolutePath(directory)) + " cannot be listed");
     return;
   }
   std::string list;
@@ -151,12 +177,10 @@ void ReportDropFilesIn(Report& r, const std::string& directory) {
   for (const std::string& name : *entries)
     if (FormatOfName(name)) found.push_back(name);
   for (const std::string& name : found) list += (list.empty() ? "" : ", ") + r.Shown(name);
-  r.Fact("drop-files-here", found.empty() ? "none in " + r.Shown(Absolute(directory)) : list);
+  r.Fact("drop-files-here", found.empty() ? "none in " + r.Path(AbsolutePath(directory)) : list);
   for (const std::string& name : found) {
-    std::string path = directory;
-    path += '/';
-    path += name;
-    r.Fact("try", "paxlor " + r.Shown(Absolute(path)));
+    const std::string path = InDirectory(directory, name);
+    r.Fact("try", "paxlor " + r.Path(AbsolutePath(path)));
   }
 }
 
@@ -218,7 +242,7 @@ std::string KnownNames() {
 // Why the run fails, told so that a sysop can act on it: the file and the
 // cause, and for the errors a door script meets most what stands where.
 void Explain(Report& r, const NumberedError& error, std::string_view typed) {
-  if (!error.file().empty()) r.Fact("file", r.Shown(Absolute(error.file())));
+  if (!error.file().empty()) r.Fact("file", r.Path(AbsolutePath(error.file())));
   if (!error.why().empty()) r.Fact("why", r.Plain(error.why()));
   const std::string last(LastComponent(typed));
   auto known_names = [&r](const std::string& name) {
@@ -243,7 +267,7 @@ void Explain(Report& r, const NumberedError& error, std::string_view typed) {
     case 62: {
       const std::optional<ShortFile> read = ReadShortFile(typed);
       if (!read) return;
-      r.Fact("file", r.Shown(Absolute(read->path)));
+      r.Fact("file", r.Path(AbsolutePath(read->path)));
       r.Fact("lines-in-file", std::to_string(read->lines.size()));
       r.Fact("needs-line", std::to_string(LastLineRead(read->format, read->lines)) + " (" +
                                std::string(FormatName(read->format)) + ")");
@@ -260,11 +284,11 @@ void Explain(Report& r, const NumberedError& error, std::string_view typed) {
       if (!directory) return;
       const std::string name(LastComponent(file));
       std::optional<std::vector<std::string>> spellings;
-      if (!Raised([&] { spellings = SpellingsOf(*directory + "/" + name); }) && spellings) {
+      if (!Raised([&] { spellings = SpellingsOf(InDirectory(*directory, name)); }) && spellings) {
         std::string seen;
         for (const std::string& spelling : *spellings) seen += (seen.empty() ? "" : ", ") + r.Shown(spelling);
         r.Fact("spellings-seen", (seen.empty() ? "none of " : seen + " of ") + r.Shown(name) +
-                                     " in any letter case, in " + r.Shown(Absolute(*directory)));
+                                     " in any letter case, in " + r.Path(AbsolutePath(*directory)));
       } else {
         r.Fact("spellings-seen",
                "not seen: the directory cannot be listed; tried as typed and in upper case");
@@ -275,7 +299,7 @@ void Explain(Report& r, const NumberedError& error, std::string_view typed) {
     case 76: {
       const auto [existing, missing] =
           ExistingPart(target->names_file ? DirectoryPart(file) : std::string(target->path));
-      r.Fact("exists-up-to", r.Shown(Absolute(existing)));
+      r.Fact("exists-up-to", r.Path(AbsolutePath(existing)));
       if (!missing.empty()) r.Fact("missing", r.Shown(missing));
       // "DORINFO.DEF" that is not there is taken for a home directory.
       if (!target->names_file && !last.empty() && missing == last && NearestFormat(last)) known_names(last);
@@ -296,7 +320,7 @@ std::string_view FormText(bool named) { return named ? "drop file" : "home direc
 void ReportInput(Report& r, std::string_view typed, const DropFileReading* reading,
                  const std::optional<NumberedError>& error, std::chrono::microseconds lock_wait) {
   r.Section("input");
-  r.Fact("tail", r.Shown(typed));
+  r.Fact("tail", r.Path(typed));
   if (reading == nullptr) {
     const std::optional<ShortFile> read =
         error && error->number() == 62 ? ReadShortFile(typed) : std::nullopt;
@@ -305,14 +329,14 @@ void ReportInput(Report& r, std::string_view typed, const DropFileReading* readi
       return;
     }
     r.Fact("form", FormText(read->named));
-    r.Fact("path", r.Shown(Absolute(read->path)));
+    r.Fact("path", r.Path(AbsolutePath(read->path)));
     r.Fact("lock-wait", LockWaitText(lock_wait));
     r.Fact("format", FormatName(read->format));
     r.Fact("lines-read", std::to_string(read->lines.size()) + ": the file ends there");
     return;
   }
   r.Fact("form", FormText(reading->named));
-  r.Fact("path", r.Shown(Absolute(reading->path)));
+  r.Fact("path", r.Path(AbsolutePath(reading->path)));
   r.Fact("lock-wait", LockWaitText(lock_wait));
   std::optional<std::vector<std::string>> spellings;
   if (const std::optional<NumberedError> unlisted = Raised([&] { spellings = SpellingsOf(reading->path); })) {
@@ -347,7 +371,7 @@ void ReportCaller(Report& r, const DoorLines& lines, const DropFileReading& read
 
 namespace {
 
-int CheckSteps(const std::string& typed, const CallerSocket& caller, ByteOutput& out) {
+int CheckSteps(const std::string& typed, const CallerSocket& caller, ByteOutput& out, bool unicode) {
   // The caller's socket is found before any file is opened, as the run
   // finds it.
   if (caller.refused >= 0)
@@ -355,12 +379,14 @@ int CheckSteps(const std::string& typed, const CallerSocket& caller, ByteOutput&
   const bool socket = caller.from != CallerSocket::From::kNone;
   // Standard output is examined as the run examines it; nothing is drawn.
   const ConsoleOutput console =
-      socket ? SocketConsoleOutput() : ChooseConsoleOutput(isatty(STDOUT_FILENO) != 0);
+      socket ? SocketConsoleOutput() : ChooseConsoleOutput(StandardOutputIsTerminal());
   const ConsoleFacts& facts = console.facts;
   const GlyphTable* glyphs = console.screen          ? &console.screen->glyphs
                              : console.stream_glyphs ? &*console.stream_glyphs
                                                      : nullptr;
-  Report r(out, glyphs);
+  // A console of the system's own takes the report as Unicode.
+  const std::optional<GlyphTable> utf8 = unicode ? NamedCharsetGlyphs("UTF-8") : std::nullopt;
+  Report r(out, utf8 ? &*utf8 : glyphs, unicode);
 
   // The run's own steps: the read, then every write the run would make,
   // probed instead of made.
@@ -374,7 +400,7 @@ int CheckSteps(const std::string& typed, const CallerSocket& caller, ByteOutput&
 
   r.Section("output");
   const std::array<std::string, kDoorFileLines> texts = DoorFileLines(lines);
-  r.Fact("doorfile", r.Shown(Absolute("DOORFILE.SR")));
+  r.Fact("doorfile", r.Path(AbsolutePath("DOORFILE.SR")));
   if (error) {
     r.Fact("written", "nothing: the run fails before it writes");
   } else {
@@ -412,7 +438,7 @@ int CheckSteps(const std::string& typed, const CallerSocket& caller, ByteOutput&
   const bool log_probed = !fatal;
   if (log_probed)
     fatal = Raised([&] { log_result = files.Probe(log_name, OpenPurpose::kAppending, kErrorLogSteps); });
-  const std::string log_key = "log " + r.Shown(Absolute(log_name));
+  const std::string log_key = "log " + r.Path(AbsolutePath(log_name));
   if (fatal)
     r.Fact(log_key, "refused: " + RefusalText(r, *fatal));
   else
@@ -508,7 +534,7 @@ int Unfinished(ByteOutput& out, const std::string& typed, const NumberedError& e
 
 }  // namespace
 
-int CheckRun(const TailOptions& options, ByteOutput& out) {
+int CheckRun(const TailOptions& options, ByteOutput& out, bool unicode) {
   const std::string typed = TypedText(JoinedTail(options.rest));
   // --socket without a number gives the usage, as the run does; one that
   // is no open socket fails first, whatever the path.
@@ -519,7 +545,7 @@ int CheckRun(const TailOptions& options, ByteOutput& out) {
     return kUsageStatus;
   }
   try {
-    return CheckSteps(typed, caller, out);
+    return CheckSteps(typed, caller, out, unicode);
   } catch (const NumberedError& error) {
     return Unfinished(out, typed, error);
   } catch (const std::bad_alloc&) {

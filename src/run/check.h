@@ -10,6 +10,8 @@ namespace paxlor {
 // Checks a run with `options` (--check given, and perhaps --socket) and
 // writes the report to `report`.  Returns the status the run would end
 // with: 0, the error number, 255 for the fatal report, 201 without a path.
-int CheckRun(const TailOptions& options, ByteOutput& report);
+// A `unicode` report (to a Windows console) is UTF-8: the bytes of files
+// as their glyphs, paths as the names they are.
+int CheckRun(const TailOptions& options, ByteOutput& report, bool unicode = false);
 
 }  // namespace paxlor

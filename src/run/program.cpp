@@ -57,7 +57,7 @@ int ConversionRun(const TailOptions& options) {
   const CallerSocket caller = FindCallerSocket(options, false);
   const bool on_socket = caller.from != CallerSocket::From::kNone;
   DescriptorOutput standard_output(on_socket ? caller.handle : STDOUT_FILENO, on_socket);
-  const bool stdout_is_terminal = !on_socket && isatty(STDOUT_FILENO) != 0;
+  const bool stdout_is_terminal = !on_socket && StandardOutputIsTerminal();
   const ConsoleOutput output = on_socket ? SocketConsoleOutput() : ChooseConsoleOutput(stdout_is_terminal);
   if (output.facts.never_waits) standard_output.NeverWaits();
   const std::optional<TerminalProfile>& profile = output.screen;
@@ -122,7 +122,9 @@ int ProgramMain(int argc, const char* const* argv) {
     const TailOptions options = ReadOptions(arguments);
     if (options.check) {
       DescriptorOutput report(STDERR_FILENO);
-      const int status = CheckRun(options, report);
+      const bool unicode = TakesUnicodeText(STDERR_FILENO);
+      if (unicode) report.TextIsUtf8();
+      const int status = CheckRun(options, report, unicode);
       // A report that did not reach its reader in full tells nothing.
       return report.lost() ? kStartFailure : status;
     }

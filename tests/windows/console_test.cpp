@@ -14,6 +14,40 @@
 
 namespace {
 
+std::wstring Wide(const std::string& utf8) {
+  std::wstring wide(utf8.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(MultiByteToWideChar(
+      CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), static_cast<int>(wide.size()))));
+  return wide;
+}
+
+// A handle the door inherits: a file made anew, or a device such as NUL.
+HANDLE Inherited(const std::wstring& path) {
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     &inherited, CREATE_ALWAYS, 0, nullptr);
+}
+
+std::string ReadAll(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (file != INVALID_HANDLE_VALUE && ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    text.append(buffer, got);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  return text;
+}
+
+// The value of `key` in a report, or "" when it has none.
+std::string Value(const std::string& report, const std::string& key) {
+  const std::size_t at = report.find("\n" + key + ": ");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + key.size() + 3;
+  return report.substr(from, report.find('\n', from) - from);
+}
+
 std::string g_paxlor;
 std::string g_home;
 
@@ -77,6 +111,31 @@ class WindowsConsoleTest : public ::testing::Test {
     startup.cb = sizeof startup;
     ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, node_.c_str(),
                                &startup, &door_))
+        << GetLastError();
+  }
+
+  // Starts paxlor.exe with the UTF-16 `tail`, standard output and error on
+  // `out` and `err` where given (inherited), else on this console.
+  void StartWide(const std::wstring& tail, HANDLE out = nullptr, HANDLE err = nullptr) {
+    std::wstring command = L"\"" + Wide(g_paxlor) + L"\" " + tail;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    HANDLE input = INVALID_HANDLE_VALUE;
+    if (out != nullptr || err != nullptr) {
+      SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+      input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          &inherited, OPEN_EXISTING, 0, nullptr);
+      const HANDLE console =
+          CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      &inherited, OPEN_EXISTING, 0, nullptr);
+      startup.dwFlags = STARTF_USESTDHANDLES;
+      startup.hStdInput = input;
+      startup.hStdOutput = out != nullptr ? out : console;
+      startup.hStdError = err != nullptr ? err : console;
+    }
+    const std::wstring directory = Wide(node_);
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, out != nullptr || err != nullptr, 0,
+                               nullptr, directory.c_str(), &startup, &door_))
         << GetLastError();
   }
 
@@ -206,6 +265,139 @@ TEST_F(WindowsConsoleTest, CtrlCIsAKey) {
   ASSERT_TRUE(Shows(1, L"PAXLOR: Error Number: 76 Has Occured!"));
   Put(L'\x03', 'C', true, LEFT_CTRL_PRESSED);
   EXPECT_EQ(Ended(1000), 76);
+}
+
+// With standard output on NUL, a character device that is no console,
+// the fatal report asks for no key: the run ends 255 at once, as Linux's
+// does with /dev/null.  The old build waited for a key for ever.
+TEST_F(WindowsConsoleTest, ANulOutputNeverWaitsForAKey) {
+  CreateDirectoryW(Wide(node_ + "\\PAXLOR.ERR").c_str(), nullptr);  // no log can be written
+  const HANDLE null = Inherited(L"NUL");
+  StartWide(L"\"" + Wide(node_) + L"\\nowhere\"", null);
+  CloseHandle(null);
+  EXPECT_EQ(Ended(10'000), 255);
+  RemoveDirectoryW(Wide(node_ + "\\PAXLOR.ERR").c_str());
+}
+
+// The home as hosts and door scripts quote it ("%~dp0" ends in a
+// backslash), in a folder whose name is outside every ANSI code page, and
+// one longer than MAX_PATH given with the \\?\ prefix; without the prefix
+// that one is refused with 64, and the check says why.
+TEST_F(WindowsConsoleTest, HomesAsHostsQuoteThemUnicodeAndLong) {
+  const std::wstring dat = Wide(g_home + "\\SFDOORS.DAT");
+  const std::wstring spaced = Wide(node_) + L"\\My BBS";
+  CreateDirectoryW(spaced.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileW(dat.c_str(), (spaced + L"\\SFDOORS.DAT").c_str(), FALSE));
+  const std::wstring cyrillic = Wide(node_) + L"\\\x0416\x0443\x0440\x043D\x0430\x043B";
+  CreateDirectoryW(cyrillic.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileW(dat.c_str(), (cyrillic + L"\\SFDOORS.DAT").c_str(), FALSE));
+  std::wstring deep = L"\\\\?\\" + Wide(node_);
+  while (deep.size() < 330) {
+    deep += L"\\" + std::wstring(40, L'd');
+    CreateDirectoryW(deep.c_str(), nullptr);
+  }
+  ASSERT_TRUE(CopyFileW(dat.c_str(), (deep + L"\\SFDOORS.DAT").c_str(), FALSE));
+  struct Case {
+    std::wstring tail;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {L"\"" + spaced + L"\\\"", 0}, {L"\"" + spaced + L"\\\\\"", 0},      {cyrillic, 0},
+      {L"\"" + deep + L"\"", 0},     {L"\"" + deep.substr(4) + L"\"", 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tail.begin(), c.tail.end()));
+    const HANDLE null = Inherited(L"NUL");
+    StartWide(c.tail, null);
+    CloseHandle(null);
+    EXPECT_EQ(Ended(20'000), c.status);
+    CloseHandle(door_.hProcess);
+    CloseHandle(door_.hThread);
+    door_ = {};
+  }
+  const std::wstring report = Wide(node_) + L"\\report.txt";
+  const HANDLE err = Inherited(report);
+  StartWide(L"--check \"" + deep.substr(4) + L"\"", nullptr, err);
+  CloseHandle(err);
+  EXPECT_EQ(Ended(20'000), 64);
+  EXPECT_NE(Value(ReadAll(report), "why").find("260"), std::string::npos) << ReadAll(report);
+}
+
+// Every path --check tells is one that works when pasted: the file read,
+// and the drop file it suggests where the home holds no SFDOORS.DAT.
+TEST_F(WindowsConsoleTest, TheChecksPathsWorkWhenPasted) {
+  const std::string bbs = node_ + "\\bbs";
+  CreateDirectoryW(Wide(bbs).c_str(), nullptr);
+  ASSERT_TRUE(CopyFileW(Wide(g_home + "\\SFDOORS.DAT").c_str(), Wide(bbs + "\\SFDOORS.DAT").c_str(), FALSE));
+  const std::wstring report = Wide(node_) + L"\\report.txt";
+  HANDLE err = Inherited(report);
+  StartWide(L"--check \"" + Wide(bbs) + L"\"", nullptr, err);
+  CloseHandle(err);
+  ASSERT_EQ(Ended(20'000), 0);
+  EXPECT_EQ(Value(ReadAll(report), "path"), "\"" + bbs + "\\SFDOORS.DAT\"") << ReadAll(report);
+  CloseHandle(door_.hProcess);
+  CloseHandle(door_.hThread);
+  door_ = {};
+
+  const std::string drop = node_ + "\\drop";
+  CreateDirectoryW(Wide(drop).c_str(), nullptr);
+  const HANDLE door_sys = Inherited(Wide(drop + "\\DOOR.SYS"));
+  const std::string lines =
+      "COM1:\r\n2400\r\n8\r\n1\r\n2400\r\nY\r\nY\r\nY\r\nY\r\nJOHN DOE\r\nTOWN\r\n"
+      "1\r\n1\r\nPASS\r\n10\r\n1\r\n01/01/99\r\n2700\r\n45\r\nGR\r\n";
+  DWORD wrote = 0;
+  WriteFile(door_sys, lines.data(), static_cast<DWORD>(lines.size()), &wrote, nullptr);
+  CloseHandle(door_sys);
+  err = Inherited(report);
+  StartWide(L"--check \"" + Wide(drop) + L"\"", nullptr, err);
+  CloseHandle(err);
+  EXPECT_EQ(Ended(20'000), 53);
+  const std::string suggestion = Value(ReadAll(report), "try");
+  ASSERT_EQ(suggestion, "paxlor \"" + drop + "\\DOOR.SYS\"") << ReadAll(report);
+  CloseHandle(door_.hProcess);
+  CloseHandle(door_.hThread);
+  door_ = {};
+  const HANDLE null = Inherited(L"NUL");
+  StartWide(Wide(suggestion.substr(7)), null);
+  CloseHandle(null);
+  EXPECT_EQ(Ended(20'000), 0) << "the suggestion runs";
+}
+
+// A console larger than the screen (the test's is 132x50) is cleared
+// whole, as a terminal is: nothing stays beside or below the screen.
+TEST_F(WindowsConsoleTest, ALargerConsoleIsClearedWhole) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(output_, &info);
+  if (info.srWindow.Right - info.srWindow.Left < 100 || info.srWindow.Bottom - info.srWindow.Top < 30)
+    GTEST_SKIP() << "the console is no larger than the screen";
+  DWORD done = 0;
+  const COORD beside{static_cast<SHORT>(info.srWindow.Left + 100), static_cast<SHORT>(info.srWindow.Top + 5)};
+  const COORD below{static_cast<SHORT>(info.srWindow.Left + 5), static_cast<SHORT>(info.srWindow.Top + 30)};
+  FillConsoleOutputCharacterW(output_, L'X', 10, beside, &done);
+  FillConsoleOutputCharacterW(output_, L'X', 10, below, &done);
+  Start("\"" + g_home + "\"");
+  EXPECT_EQ(Ended(20'000), 0);
+  for (const COORD at : {beside, below}) {
+    WCHAR cell = 0;
+    ReadConsoleOutputCharacterW(output_, &cell, 1, at, &done);
+    EXPECT_EQ(cell, L' ') << at.X << "," << at.Y;
+  }
+}
+
+// A console set to UTF-8 (or 1252) gets the version as Unicode: the
+// sharp s, and the line end after it.
+TEST_F(WindowsConsoleTest, TextsReachTheConsoleAsUnicode) {
+  const UINT page = GetConsoleOutputCP();
+  SetConsoleOutputCP(65001);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(output_, &info);
+  SetConsoleCursorPosition(output_, COORD{info.srWindow.Left, info.srWindow.Top});
+  Start("--version");
+  EXPECT_EQ(Ended(20'000), 0);
+  SetConsoleOutputCP(page);
+  EXPECT_EQ(Read().Row(1).substr(0, 13), L"PAXLOR v1.0\x00DF ");
+  GetConsoleScreenBufferInfo(output_, &info);
+  EXPECT_EQ(info.dwCursorPosition.X, info.srWindow.Left) << "the line ended";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -283,6 +284,20 @@ std::vector<std::string> OtherSpellingsInCurrentDirectory(std::string_view name)
     if (st && S_ISREG(st->st_mode)) others.push_back(std::move(spelling));
   }
   return others;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  char directory[4096];
+  if (getcwd(directory, sizeof directory) == nullptr) return path;
+  return InDirectory(directory, path);
+}
+
+std::string InDirectory(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
 }
 
 }  // namespace paxlor

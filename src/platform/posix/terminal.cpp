@@ -112,8 +112,7 @@ ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
     facts.term_set = true;
     facts.term = term;
   }
-  const char* no_color = std::getenv("NO_COLOR");
-  facts.no_color = no_color != nullptr && *no_color != '\0';
+  facts.no_color = NoColour();
   if (!stdout_is_terminal) {
     output.stream_glyphs = SettingGlyphs(facts);
     // A socket is the caller: it gets what a PC terminal gets, so no byte
@@ -161,6 +160,10 @@ GlyphTable TextGlyphs() {
       isatty(STDOUT_FILENO) != 0 && term != nullptr ? terminfo::Find(term) : terminfo::Found{};
   return TerminalGlyphs(found.entry ? &*found.entry : nullptr, facts);
 }
+
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
+
+bool TakesUnicodeText(int) { return false; }
 
 std::optional<std::pair<int, int>> WindowSize() {
   winsize size{};

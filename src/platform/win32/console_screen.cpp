@@ -40,7 +40,19 @@ class ConsoleScreen final : public ConsoleSink {
   ConsoleScreen(const ConsoleScreen&) = delete;
   ConsoleScreen& operator=(const ConsoleScreen&) = delete;
 
-  void Cleared(std::uint8_t) override { Start(); }
+  // The whole window, however large, as a terminal's clear clears it.
+  void Cleared(std::uint8_t attribute) override {
+    Start();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(console_, &info)) return;
+    const auto width = static_cast<DWORD>(info.srWindow.Right - info.srWindow.Left + 1);
+    for (SHORT row = info.srWindow.Top; row <= info.srWindow.Bottom; ++row) {
+      const COORD at{info.srWindow.Left, row};
+      DWORD done = 0;
+      FillConsoleOutputCharacterW(console_, L' ', width, at, &done);
+      FillConsoleOutputAttribute(console_, static_cast<WORD>(attribute & ~kBlinkBit), width, at, &done);
+    }
+  }
   void Present(const Cells& cells) override {
     Start();
     Draw(cells);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/win32/system_errors.h"
+#include "platform/win32/wide_text.h"
 
 namespace paxlor {
 
@@ -51,9 +52,9 @@ DWORD AccessOf(OpenPurpose purpose) {
 
 // Every sharing mode: the locks decide who waits, as flock does on Linux.
 HANDLE OpenHandle(const std::string& path, DWORD access, DWORD disposition, bool reparse_point) {
-  return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     disposition, FILE_ATTRIBUTE_NORMAL | (reparse_point ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
-                     nullptr);
+  return CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL | (reparse_point ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
 }
 
 Transferred Failed(DWORD error) { return Transferred{0, TransferErrorNumber(error), SystemText(error)}; }
@@ -61,7 +62,7 @@ Transferred Failed(DWORD error) { return Transferred{0, TransferErrorNumber(erro
 // A failed open: a directory is refused as on Linux (Windows says only
 // that access is denied); any other failure by its error's number.
 [[noreturn]] void RaiseOpenError(DWORD error, const std::string& path, OpenPurpose purpose, Step step) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
     Refuse(step, path, "a directory, not a regular file");

@@ -10,6 +10,7 @@
 
 #include "errors/numbered_error.h"
 #include "platform/win32/system_errors.h"
+#include "platform/win32/wide_text.h"
 
 namespace paxlor {
 
@@ -30,7 +31,7 @@ std::size_t PrefixLength(std::string_view path) {
              : 0;
 }
 
-DWORD AttributesOf(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+DWORD AttributesOf(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()); }
 
 PathKind KindOfAttributes(DWORD attributes) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kMissing;
@@ -65,7 +66,17 @@ void CheckFileName(std::string_view path) {
   if (HasDriveLetter(path) && OnMissingDrive(std::string(path)))
     Raise(68, Step::kDriveCheck, "there is no drive " + std::string(path.substr(0, 2)));
   const std::size_t prefix = PrefixLength(path);
-  CheckPathText(path, prefix);
+  // With the \\?\ prefix a path runs to 32,767 UTF-16 units, the ending
+  // NUL counted; without it to MAX_PATH, 260.
+  NameLimits limits;
+  limits.utf16 = true;
+  limits.unit = "UTF-16 units";
+  limits.path = prefix > 0 ? 32'766 : 259;
+  if (prefix == 0)
+    limits.path_rule =
+        "Windows takes a path of less than 260 (MAX_PATH) without the \\\\?\\ prefix; give it as "
+        "\\\\?\\C:\\...";
+  CheckPathText(path, prefix, limits);
   // Past what every system looks at: a ':' but the drive letter's, and what
   // no Windows name may hold.
   const std::size_t drive = HasDriveLetter(path.substr(prefix)) ? prefix + 2 : prefix;
@@ -143,25 +154,43 @@ std::pair<std::string, std::string> ExistingPart(std::string_view path) {
 
 std::optional<std::vector<std::string>> EntriesOf(const std::string& directory) {
   const std::string pattern = (directory.empty() ? std::string(".") : directory) + "\\*";
-  WIN32_FIND_DATAA entry{};
-  const HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = FindFirstFileW(Wide(pattern).c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return std::nullopt;
   std::vector<std::string> names;
   do {
-    const std::string_view name = entry.cFileName;
-    if (name != "." && name != "..") names.emplace_back(name);
-  } while (FindNextFileA(search, &entry));
+    const std::wstring_view name = entry.cFileName;
+    if (name != L"." && name != L"..") names.push_back(Utf8(name));
+  } while (FindNextFileW(search, &entry));
   FindClose(search);
   std::sort(names.begin(), names.end());
   return names;
 }
 
 std::optional<std::vector<std::string>> SpellingsOf(const std::string& path) {
-  WIN32_FIND_DATAA entry{};
-  const HANDLE search = FindFirstFileA(path.c_str(), &entry);
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = FindFirstFileW(Wide(path).c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return std::vector<std::string>{};
   FindClose(search);
-  return std::vector<std::string>{entry.cFileName};
+  return std::vector<std::string>{Utf8(entry.cFileName)};
+}
+
+std::string AbsolutePath(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::wstring full(length, L'\0');
+  const DWORD written = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) return path;
+  full.resize(written);
+  return Utf8(full);
+}
+
+std::string InDirectory(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (path.empty() || !IsSeparator(path.back())) path += '\\';
+  path += name;
+  return path;
 }
 
 }  // namespace paxlor

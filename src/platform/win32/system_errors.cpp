@@ -1,25 +1,26 @@
 #include "platform/win32/system_errors.h"
 
 #include "platform/ascii_case.h"
+#include "platform/win32/wide_text.h"
 
 namespace paxlor {
 
 std::string SystemText(DWORD error) {
-  char text[256];
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                text, sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' '))
+  wchar_t text[256];
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                text, sizeof text / sizeof text[0], nullptr);
+  while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' '))
     --length;
   if (length == 0) return "Windows error " + std::to_string(error);
-  return std::string(text, length);
+  return Utf8(std::wstring_view(text, length));
 }
 
 bool OnMissingDrive(const std::string& path) {
   if (path.size() < 2 || path[1] != ':' ||
       !((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
     return false;
-  const char root[] = {path[0], ':', '\\', '\0'};
-  return GetDriveTypeA(root) == DRIVE_NO_ROOT_DIR;
+  const wchar_t root[] = {static_cast<wchar_t>(path[0]), L':', L'\\', L'\0'};
+  return GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR;
 }
 
 int OpenErrorNumber(DWORD error, OpenPurpose purpose, const std::string& path) {

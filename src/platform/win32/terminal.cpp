@@ -20,6 +20,7 @@
 
 #include "platform/charset.h"
 #include "platform/terminal_profiles.h"
+#include "platform/win32/wide_text.h"
 
 namespace paxlor {
 
@@ -82,6 +83,7 @@ struct WriteJob {
   HANDLE handle;
   std::string bytes;
   std::size_t done = 0;
+  std::wstring text;  // for a console: the bytes as Unicode
 };
 
 // Writes until all is written or a write fails: the bytes written.
@@ -96,15 +98,46 @@ std::size_t WriteWhole(HANDLE handle, std::string_view bytes) {
   return done;
 }
 
+// Writes the text to a console until all is written or a write fails:
+// all the bytes, or none.
+std::size_t WriteConsoleWhole(HANDLE console, std::string_view bytes, std::wstring_view text) {
+  while (!text.empty()) {
+    DWORD wrote = 0;
+    if (!WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr) || wrote == 0)
+      return 0;
+    text.remove_prefix(wrote);
+  }
+  return bytes.size();
+}
+
 DWORD WINAPI WriteAll(void* argument) {
   auto* job = static_cast<WriteJob*>(argument);
-  job->done = WriteWhole(job->handle, job->bytes);
+  job->done = job->text.empty() ? WriteWhole(job->handle, job->bytes)
+                                : WriteConsoleWhole(job->handle, job->bytes, job->text);
   return 0;
 }
 
-// The bytes written within `wait`.
-std::size_t BoundedWrite(HANDLE handle, std::string_view bytes, std::chrono::milliseconds wait) {
-  auto job = std::make_unique<WriteJob>(WriteJob{handle, std::string(bytes)});
+bool IsConsoleHandle(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+// The bytes as the Unicode a console shows: UTF-8, or code page 437.
+std::wstring ConsoleText(std::string_view bytes, bool utf8) {
+  if (utf8) return Wide(bytes);
+  std::wstring text;
+  for (char c : bytes) {
+    // A control byte (a line end, the bell) acts as itself.
+    const auto byte = static_cast<std::uint8_t>(c);
+    text += byte < 32 || byte == 127 ? static_cast<wchar_t>(byte) : static_cast<wchar_t>(Cp437Glyph(byte));
+  }
+  return text;
+}
+
+// The bytes written within `wait`; a console gets them as `text`.
+std::size_t BoundedWrite(HANDLE handle, std::string_view bytes, std::chrono::milliseconds wait,
+                         std::wstring text = {}) {
+  auto job = std::make_unique<WriteJob>(WriteJob{handle, std::string(bytes), 0, std::move(text)});
   const HANDLE thread = CreateThread(nullptr, 0, WriteAll, job.get(), 0, nullptr);
   if (thread == nullptr) return 0;
   if (WaitForSingleObject(thread, Milliseconds(wait)) != WAIT_OBJECT_0) {
@@ -152,6 +185,8 @@ void DescriptorOutput::Write(std::string_view bytes) {
       if (wrote == 0) break;
       bytes.remove_prefix(wrote);
     }
+  } else if (IsConsoleHandle(handle)) {
+    bytes.remove_prefix(BoundedWrite(handle, bytes, wait_left_, ConsoleText(bytes, utf8_)));
   } else {
     bytes.remove_prefix(BoundedWrite(handle, bytes, wait_left_));
   }
@@ -162,6 +197,10 @@ void DescriptorOutput::Write(std::string_view bytes) {
     if (wait_left_.count() <= 0) wait_left_ = std::chrono::milliseconds(0);
   }
 }
+
+bool TakesUnicodeText(int fd) { return IsConsoleHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd))); }
+
+bool StandardOutputIsTerminal() { return TakesUnicodeText(1); }
 
 std::optional<std::pair<int, int>> WindowSize() { return std::nullopt; }
 
@@ -175,8 +214,7 @@ ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
                : type == FILE_TYPE_PIPE ? OutputKind::kPipe
                                         : OutputKind::kOther;
   facts.never_waits = type == FILE_TYPE_DISK;
-  const char* no_color = std::getenv("NO_COLOR");
-  facts.no_color = no_color != nullptr && *no_color != '\0';
+  facts.no_color = NoColour();
   // A console's cells are Unicode: PAXLOR_CHARSET has nothing to say there.
   if (stdout_is_terminal) {
     output.native_console = true;
@@ -203,6 +241,8 @@ bool IsOpenSocket(int fd) {
 bool DrawsOnDropFileSockets() { return true; }
 
 GlyphTable TextGlyphs() {
+  // A console takes the code page 437 bytes as their Unicode glyphs.
+  if (TakesUnicodeText(1)) return Cp437GlyphTable();
   ConsoleFacts facts;
   if (std::optional<GlyphTable> chosen = SettingGlyphs(facts)) return *chosen;
   return Cp437GlyphTable();

@@ -1,0 +1,106 @@
+#include "platform/process_start.h"
+
+#include <windows.h>
+
+#include "platform/win32/command_line.h"
+#include "platform/win32/wide_text.h"
+
+namespace paxlor {
+
+namespace {
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+}  // namespace
+
+std::vector<std::wstring> SplitCommandLine(std::wstring_view line) {
+  std::vector<std::wstring> arguments;
+  std::size_t at = 0;
+  // The program's name: no backslash is special in it.
+  std::wstring name;
+  if (at < line.size() && line[at] == L'"') {
+    for (++at; at < line.size() && line[at] != L'"'; ++at) name += line[at];
+    if (at < line.size()) ++at;
+  } else {
+    for (; at < line.size() && !IsBlank(line[at]); ++at) name += line[at];
+  }
+  arguments.push_back(std::move(name));
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  if (at >= line.size()) return arguments;
+
+  std::wstring argument;
+  bool quoted = false;
+  std::size_t backslashes = 0;
+  while (at < line.size()) {
+    const wchar_t c = line[at];
+    if (IsBlank(c) && !quoted) {
+      arguments.push_back(std::move(argument));
+      argument.clear();
+      backslashes = 0;
+      while (at < line.size() && IsBlank(line[at])) ++at;
+      if (at >= line.size()) return arguments;
+      continue;
+    }
+    if (c == L'\\') {
+      argument += c;
+      ++backslashes;
+      ++at;
+      continue;
+    }
+    if (c != L'"') {
+      argument += c;
+      backslashes = 0;
+      ++at;
+      continue;
+    }
+    ++at;
+    if (backslashes % 2 == 1 && quoted && (at >= line.size() || IsBlank(line[at]))) {
+      // A backslash and the closing quote, the backslashes as typed.
+      quoted = false;
+      backslashes = 0;
+      continue;
+    }
+    // As CommandLineToArgvW counts: 0 outside quotes, 1 inside.
+    int quotes = quoted ? 1 : 0;
+    if (backslashes % 2 == 0) {
+      argument.resize(argument.size() - backslashes / 2);
+      ++quotes;
+    } else {
+      argument.resize(argument.size() - backslashes / 2 - 1);
+      argument += L'"';
+    }
+    for (; at < line.size() && line[at] == L'"'; ++at) {
+      if (++quotes == 3) {
+        argument += L'"';
+        quotes = 0;
+      }
+    }
+    quoted = quotes == 1;
+    backslashes = 0;
+  }
+  arguments.push_back(std::move(argument));
+  return arguments;
+}
+
+std::vector<std::string> ProgramArguments(int, char**) {
+  const std::vector<std::wstring> split = SplitCommandLine(GetCommandLineW());
+  std::vector<std::string> arguments;
+  for (std::size_t i = 1; i < split.size(); ++i) arguments.push_back(Utf8(split[i]));
+  return arguments;
+}
+
+std::optional<std::string> EnvironmentValue(const char* name) {
+  const std::wstring wide_name = Wide(name);
+  const DWORD length = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
+  if (length == 0) {
+    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    return std::string();
+  }
+  std::wstring value(length, L'\0');
+  const DWORD written = GetEnvironmentVariableW(wide_name.c_str(), value.data(), length);
+  if (written >= length) return std::nullopt;
+  value.resize(written);
+  return Utf8(value);
+}
+
+}  // namespace paxlor
