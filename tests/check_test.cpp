@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -59,6 +60,13 @@ std::string DoorFileOf(const std::string& report) {
     file += value.substr(1, value.size() - 8) + "\r\n";  // "text" CR LF
   }
   return file;
+}
+
+// A Linux path as Wine shows it to paxlor.exe: on drive Z:, with backslashes.
+std::string WindowsPath(const std::string& path) {
+  std::string windows = "Z:" + path;
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
 }
 
 struct Setup {
@@ -304,10 +312,19 @@ TEST(CheckReportTest, ExplainsWhyARunFails) {
        [](const std::string& root) { return root + "/b\x01s"; },
        64,
        {{"why", "a control byte (1) at byte "}}},
-      {"long part",
-       [](const std::string& root) { return root + "/" + std::string(300, 'x'); },
-       64,
-       {{"why", "a part of 300 bytes, more than 255"}}},
+      // Windows counts in UTF-16 units, and takes a path this long only
+      // with the \\?\ prefix.
+      test::TestsWindowsBinary()
+          ? Case{"long part",
+                 [](const std::string& root) {
+                   return "\\\\?\\" + WindowsPath(root) + "\\" + std::string(300, 'x');
+                 },
+                 64,
+                 {{"why", "a part of 300 UTF-16 units, more than 255"}}}
+          : Case{"long part",
+                 [](const std::string& root) { return root + "/" + std::string(300, 'x'); },
+                 64,
+                 {{"why", "a part of 300 bytes, more than 255"}}},
       {"a directory as the drop file",
        [](const std::string& root) {
          mkdir((root + "/CHAIN.TXT").c_str(), 0755);
@@ -338,8 +355,12 @@ TEST(CheckReportTest, ExplainsWhyARunFails) {
     EXPECT_EQ(RunRedirected({tail}, root / "node").status, c.status) << "the run's own status";
     for (const auto& [key, start] : c.facts) {
       std::string expected = start;
-      if (const std::size_t at = expected.find('$'); at != std::string::npos)
-        expected.replace(at, 1, root.path());
+      // "$" and the rest of its path, as the system writes a path.
+      if (const std::size_t at = expected.find('$'); at != std::string::npos) {
+        const std::size_t end = std::min(expected.find('"', at), expected.size());
+        const std::string path = root.path() + expected.substr(at + 1, end - at - 1);
+        expected.replace(at, end - at, test::TestsWindowsBinary() ? WindowsPath(path) : path);
+      }
       const std::string value = Value(check.output, key);
       if (expected.empty()) {
         EXPECT_EQ(value, "") << key << "\n" << check.output;

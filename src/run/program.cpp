@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/file_table.h"
 #include "platform/keyboard.h"
+#include "platform/manual.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "run/caller_socket.h"
@@ -47,8 +48,7 @@ constexpr char kHelp[] =
     "\n"
     "A failure is logged to PAXLOR.ERR in the current directory.  Exit\n"
     "status: 0 for a conversion, 201 without a path, the error number (1 to\n"
-    "254) for a logged error, 255 when even the log could not be written.\n"
-    "See paxlor(1) and paxlor(5).\n";
+    "254) for a logged error, 255 when even the log could not be written.\n";
 
 int ConversionRun(const TailOptions& options) {
   // N that is no number gives the usage; N that is no open socket, error 52.
@@ -132,7 +132,7 @@ int ProgramMain(int argc, const char* const* argv) {
       switch (ClassifyTail(arguments)) {
         // A text that did not reach its reader in full, as a report.
         case TailKind::kHelp:
-          return WriteOut(kHelp) ? 0 : kStartFailure;
+          return WriteOut(kHelp + ("See " + std::string(ManualReference()) + ".\n")) ? 0 : kStartFailure;
         case TailKind::kVersion:
           return WriteOut(InGlyphs("PAXLOR v1.0\xE1", TextGlyphs()) + "\n") ? 0 : kStartFailure;
         case TailKind::kHomePath:
