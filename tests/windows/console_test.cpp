@@ -398,6 +398,25 @@ TEST_F(WindowsConsoleTest, TextsReachTheConsoleAsUnicode) {
   EXPECT_EQ(Read().Row(1).substr(0, 13), L"PAXLOR v1.0\x00DF ");
   GetConsoleScreenBufferInfo(output_, &info);
   EXPECT_EQ(info.dwCursorPosition.X, info.srWindow.Left) << "the line ended";
+  CloseHandle(door_.hProcess);
+  CloseHandle(door_.hThread);
+  door_ = {};
+
+  // The report on the console: a path in Cyrillic as the name it is.
+  const std::wstring cyrillic = Wide(node_) + L"\\\x0416\x0443\x0440\x043D\x0430\x043B";
+  CreateDirectoryW(cyrillic.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileW(Wide(g_home + "\\SFDOORS.DAT").c_str(), (cyrillic + L"\\SFDOORS.DAT").c_str(), FALSE));
+  const HANDLE null = Inherited(L"NUL");
+  StartWide(L"--check \"" + cyrillic + L"\"", null);
+  CloseHandle(null);
+  EXPECT_EQ(Ended(20'000), 0);
+  GetConsoleScreenBufferInfo(output_, &info);
+  std::vector<CHAR_INFO> cells(static_cast<std::size_t>(info.dwSize.X) * info.dwSize.Y);
+  SMALL_RECT whole{0, 0, static_cast<SHORT>(info.dwSize.X - 1), static_cast<SHORT>(info.dwSize.Y - 1)};
+  ReadConsoleOutputW(output_, cells.data(), info.dwSize, COORD{0, 0}, &whole);
+  std::wstring shown;
+  for (const CHAR_INFO& cell : cells) shown += cell.Char.UnicodeChar;
+  EXPECT_NE(shown.find(L"path: \"" + cyrillic + L"\\SFDOORS.DAT\""), std::wstring::npos);
 }
 
 }  // namespace
