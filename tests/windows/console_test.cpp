@@ -405,7 +405,8 @@ TEST_F(WindowsConsoleTest, TextsReachTheConsoleAsUnicode) {
   // The report on the console: a path in Cyrillic as the name it is.
   const std::wstring cyrillic = Wide(node_) + L"\\\x0416\x0443\x0440\x043D\x0430\x043B";
   CreateDirectoryW(cyrillic.c_str(), nullptr);
-  ASSERT_TRUE(CopyFileW(Wide(g_home + "\\SFDOORS.DAT").c_str(), (cyrillic + L"\\SFDOORS.DAT").c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileW(Wide(g_home + "\\SFDOORS.DAT").c_str(), (cyrillic + L"\\SFDOORS.DAT").c_str(), FALSE));
   const HANDLE null = Inherited(L"NUL");
   StartWide(L"--check \"" + cyrillic + L"\"", null);
   CloseHandle(null);
