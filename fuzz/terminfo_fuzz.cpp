@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/terminfo_entry.h"
+#include "console/terminfo_parameters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -1,7 +1,5 @@
 // The character set the glyphs go out in: the rule that finds a PC terminal
 // in the real terminfo entries, the tables of every charset.
-#include "platform/charset.h"
-
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -11,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "charset/named_charsets.h"
+#include "platform/locale.h"
 #include "platform/terminfo.h"
 
 namespace paxlor {

@@ -1,4 +1,4 @@
-#include "platform/file_table.h"
+#include "files/file_table.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <chrono>
 
 #include "platform/paths.h"
-#include "platform/posix/open_errors.h"
+#include "platform/posix/system_errors.h"
 #include "support/files.h"
 #include "support/raises.h"
 
@@ -183,6 +183,10 @@ TEST(OpenErrorNumberTest, RefusalsAndTheirNumbers) {
       {ENOMEM, 7},  {EIO, 57},     {EOVERFLOW, 75}, {ENAMETOOLONG, 64},
   };
   for (const auto& [error, number] : directories) EXPECT_EQ(DirectoryErrorNumber(error), number) << error;
+  // A read: another program's lock 70, a device fault 57, any other 75, as
+  // on Windows.
+  const std::vector<std::pair<int, int>> reads = {{EWOULDBLOCK, 70}, {EIO, 57}, {EACCES, 75}, {EISDIR, 75}};
+  for (const auto& [error, number] : reads) EXPECT_EQ(ReadErrorNumber(error), number) << error;
 }
 
 }  // namespace

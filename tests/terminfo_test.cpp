@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/terminfo_entry.h"
+#include "console/terminfo_parameters.h"
 
 // term.h names hundreds of capabilities as macros; these two meet ours.
 #undef lines

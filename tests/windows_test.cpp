@@ -10,7 +10,7 @@
 
 #include "doorfile/door_file.h"
 #include "errors/numbered_error.h"
-#include "platform/file_table.h"
+#include "files/file_table.h"
 #include "platform/paths.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/system_errors.h"
@@ -53,6 +53,13 @@ TEST(WindowsErrorsTest, EachHasTheNumberItsLinuxTwinGives) {
   EXPECT_EQ(TransferErrorNumber(ERROR_WRITE_PROTECT), 70);
   EXPECT_EQ(TransferErrorNumber(ERROR_ACCESS_DENIED), 75);
   EXPECT_EQ(TransferErrorNumber(ERROR_CRC), 57);
+  // A read: a sharing or lock violation 70, another refusal 75, a device
+  // fault 57, as on Linux.
+  EXPECT_EQ(ReadErrorNumber(ERROR_LOCK_VIOLATION), 70);
+  EXPECT_EQ(ReadErrorNumber(ERROR_SHARING_VIOLATION), 70);
+  EXPECT_EQ(ReadErrorNumber(ERROR_ACCESS_DENIED), 75);
+  EXPECT_EQ(ReadErrorNumber(ERROR_CRC), 57);
+  EXPECT_EQ(ReadErrorNumber(ERROR_READ_FAULT), 57);
 }
 
 TEST(WindowsPathsTest, DeviceNamesInEveryForm) {

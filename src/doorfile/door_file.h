@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "doorinfo/door_lines.h"
-#include "platform/file_table.h"
+#include "files/file_table.h"
 
 namespace paxlor {
 

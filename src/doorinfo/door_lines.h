@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_table.h"
+#include "files/file_table.h"
 
 namespace paxlor {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "charset/ascii_case.h"
 #include "errors/numbered_error.h"
-#include "platform/ascii_case.h"
 #include "platform/paths.h"
 
 namespace paxlor {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "doorinfo/door_lines.h"
-#include "platform/file_table.h"
+#include "files/file_table.h"
 
 namespace paxlor {
 

@@ -49,8 +49,6 @@ std::string LocationText(Step step) {
   return text;
 }
 
-std::string SystemReason(int error) { return std::generic_category().message(error); }
-
 std::string NumberText(std::int16_t value) {
   std::string text(1, value < 0 ? '-' : ' ');
   text += std::to_string(std::abs(static_cast<int>(value)));

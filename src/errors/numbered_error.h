@@ -72,9 +72,6 @@ class NumberedError : public std::exception {
   throw NumberedError(number, step, std::move(why), std::move(file));
 }
 
-// The system's words for an errno value.
-std::string SystemReason(int error);
-
 // The message text of an error number; a number without one of its own
 // gets a generic text.
 std::string_view ErrorMessage(int number);

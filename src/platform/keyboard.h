@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/handles.h"
+
 namespace paxlor {
 
 class Keyboard {
@@ -44,7 +46,7 @@ std::unique_ptr<Keyboard> StandardInputKeyboard();
 // what the caller typed stays for the BBS; no wait asks it for a key.
 class SocketKeyboard final : public Keyboard {
  public:
-  explicit SocketKeyboard(int socket) : socket_(socket) {}
+  explicit SocketKeyboard(SocketHandle socket) : socket_(socket) {}
   bool IsTerminal() const override { return true; }
   int Pending() override;
   void Wait(std::int64_t nanoseconds) override;
@@ -53,7 +55,7 @@ class SocketKeyboard final : public Keyboard {
   void Restore() override {}
 
  private:
-  int socket_;
+  SocketHandle socket_;
 };
 
 }  // namespace paxlor

@@ -10,9 +10,16 @@
 #include <string_view>
 
 #include "errors/numbered_error.h"
-#include "platform/file_table.h"
 
 namespace paxlor {
+
+// What a file is opened for.
+enum class OpenPurpose {
+  kReading,    // an existing file, under a shared lock
+  kWriting,    // opened or created under an exclusive lock; nothing changes until the first transfer
+  kAppending,  // read and written under an exclusive lock, from the first byte 26 of its last 128
+               // bytes, else its end
+};
 
 // How a write, a cut or a close went: the bytes written, or the error
 // number it gives (0 for none) and the system's words.

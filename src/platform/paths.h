@@ -90,7 +90,4 @@ std::string AbsolutePath(const std::string& path);
 // `name` in `directory`, joined by the system's separator.
 std::string InDirectory(const std::string& directory, std::string_view name);
 
-// The error number for a directory that cannot be reached or listed.
-int DirectoryErrorNumber(int error);
-
 }  // namespace paxlor

@@ -14,6 +14,7 @@
 #include "console/cp437.h"
 #include "console/terminal_profile.h"
 #include "console/text_console.h"
+#include "platform/handles.h"
 #include "platform/terminfo.h"
 
 namespace paxlor {
@@ -25,12 +26,13 @@ namespace paxlor {
 // budget, kWriteWaitBudget (PAXLOR_TEST_OUTPUT_BUDGET milliseconds, for
 // tests), so that nobody can hang the node; past it the rest is dropped.
 // No flag of the descriptor is changed: other processes share it.
-// `socket`: fd is the caller's socket that the host passed (its handle, on
-// Windows), not a descriptor of the C library.
+// It writes one of the program's standard streams, or the caller's socket
+// that the host passed.
 class DescriptorOutput final : public ByteOutput {
  public:
   static constexpr std::chrono::milliseconds kWriteWaitBudget{30'000};
-  explicit DescriptorOutput(int fd, bool socket = false);
+  explicit DescriptorOutput(StandardStream stream);
+  explicit DescriptorOutput(SocketHandle socket);
   void Write(std::string_view bytes) override;
   // The descriptor is one whose writes never wait (a regular file, the
   // null device): no time limit is set on them.
@@ -43,7 +45,7 @@ class DescriptorOutput final : public ByteOutput {
   bool lost() const { return lost_; }
 
  private:
-  int fd_;
+  std::intptr_t native_;          // the descriptor, or the socket's handle
   [[maybe_unused]] bool socket_;  // POSIX writes a socket as any descriptor
   std::chrono::milliseconds wait_left_;
   bool lost_ = false;
@@ -51,9 +53,9 @@ class DescriptorOutput final : public ByteOutput {
   [[maybe_unused]] bool utf8_ = false;
 };
 
-// Whether `fd` takes text as Unicode rather than bytes: a Windows console
-// (written with WriteConsoleW).  Never on POSIX.
-bool TakesUnicodeText(int fd);
+// Whether `stream` takes text as Unicode rather than bytes: a Windows
+// console (written with WriteConsoleW).  Never on POSIX.
+bool TakesUnicodeText(StandardStream stream);
 
 // Whether standard output is a terminal: on Windows a console, as
 // GetConsoleMode tells, and not any other character device (NUL).
@@ -122,7 +124,7 @@ ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal);
 // Whether `fd` is an open socket (on Windows, a socket's handle; checked
 // without Winsock's own list, which an inherited socket is missing from
 // under Wine).
-bool IsOpenSocket(int fd);
+bool IsOpenSocket(SocketHandle socket);
 
 // Whether the socket handle on line 2 of a DOOR32.SYS of comm type 2 is
 // drawn on: on Windows, where the host's socket is inherited under that
@@ -138,5 +140,15 @@ ConsoleOutput SocketConsoleOutput();
 // The glyphs for a text shown to whoever reads standard output, by the
 // same rule as its screen's or stream's.
 GlyphTable TextGlyphs();
+
+// What both twins share (terminal.cpp).
+// The glyphs PAXLOR_CHARSET asks for, told in `facts`; nothing when it is
+// unset, empty or names no character set that can be had.
+std::optional<GlyphTable> SettingGlyphs(ConsoleFacts& facts);
+// Whether NO_COLOR is set and not empty.
+bool NoColour();
+// The waits one output may spend in all: DescriptorOutput::kWriteWaitBudget,
+// or PAXLOR_TEST_OUTPUT_BUDGET milliseconds for tests.
+std::chrono::milliseconds OutputWaitBudget();
 
 }  // namespace paxlor

@@ -5,7 +5,7 @@
 #include "doorinfo/door_lines.h"
 #include "doorinfo/drop_file.h"
 #include "errors/numbered_error.h"
-#include "platform/file_table.h"
+#include "files/file_table.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
 

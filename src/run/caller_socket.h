@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/handles.h"
 #include "run/command_tail.h"
 
 namespace paxlor {
@@ -13,8 +14,8 @@ namespace paxlor {
 struct CallerSocket {
   enum class From { kNone, kOption, kDoor32Sys };
   From from = From::kNone;
-  int handle = -1;   // the socket drawn on, when from is not kNone
-  int refused = -1;  // --socket N where N is no open socket: the run ends in error 52
+  SocketHandle handle = -1;   // the socket drawn on, when from is not kNone
+  SocketHandle refused = -1;  // --socket N where N is no open socket: the run ends in error 52
   // A DOOR32.SYS of comm type 2 whose socket is not drawn on, and why.
   enum class PassedOver { kNone, kNotUsedHere, kNoOpenSocket };
   PassedOver passed_over = PassedOver::kNone;

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "charset/named_charsets.h"
 #include "doorfile/door_file.h"
 #include "doorinfo/door_lines.h"
 #include "doorinfo/drop_file.h"
 #include "errors/numbered_error.h"
-#include "platform/charset.h"
-#include "platform/file_table.h"
+#include "files/file_table.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
 #include "run/caller_socket.h"

@@ -7,7 +7,7 @@
 
 #include "doorinfo/door_lines.h"
 #include "doorinfo/drop_file.h"
-#include "platform/file_table.h"
+#include "files/file_table.h"
 
 namespace paxlor {
 

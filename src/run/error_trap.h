@@ -6,7 +6,7 @@
 #include <string>
 
 #include "errors/numbered_error.h"
-#include "platform/file_table.h"
+#include "files/file_table.h"
 #include "run/session.h"
 
 namespace paxlor {

@@ -1,7 +1,5 @@
 #include "run/program.h"
 
-#include <unistd.h>
-
 #include <exception>
 #include <memory>
 #include <optional>
@@ -9,8 +7,8 @@
 #include <string>
 
 #include "console/terminal_renderer.h"
+#include "files/file_table.h"
 #include "platform/clock.h"
-#include "platform/file_table.h"
 #include "platform/keyboard.h"
 #include "platform/manual.h"
 #include "platform/signals.h"
@@ -56,7 +54,8 @@ int ConversionRun(const TailOptions& options) {
       options.socket_given && !options.socket ? std::span<const char* const>() : options.rest;
   const CallerSocket caller = FindCallerSocket(options, false);
   const bool on_socket = caller.from != CallerSocket::From::kNone;
-  DescriptorOutput standard_output(on_socket ? caller.handle : STDOUT_FILENO, on_socket);
+  DescriptorOutput standard_output =
+      on_socket ? DescriptorOutput(caller.handle) : DescriptorOutput(StandardStream::kOutput);
   const bool stdout_is_terminal = !on_socket && StandardOutputIsTerminal();
   const ConsoleOutput output = on_socket ? SocketConsoleOutput() : ChooseConsoleOutput(stdout_is_terminal);
   if (output.facts.never_waits) standard_output.NeverWaits();
@@ -102,7 +101,7 @@ int ConversionRun(const TailOptions& options) {
 
 // Whether every byte of `text` reached standard output.
 bool WriteOut(std::string_view text) {
-  DescriptorOutput out(STDOUT_FILENO);
+  DescriptorOutput out(StandardStream::kOutput);
   out.Write(text);
   return !out.lost();
 }
@@ -121,8 +120,8 @@ int ProgramMain(int argc, const char* const* argv) {
   try {
     const TailOptions options = ReadOptions(arguments);
     if (options.check) {
-      DescriptorOutput report(STDERR_FILENO);
-      const bool unicode = TakesUnicodeText(STDERR_FILENO);
+      DescriptorOutput report(StandardStream::kError);
+      const bool unicode = TakesUnicodeText(StandardStream::kError);
       if (unicode) report.TextIsUtf8();
       const int status = CheckRun(options, report, unicode);
       // A report that did not reach its reader in full tells nothing.

@@ -4,8 +4,8 @@
 
 #include "console/byte_output.h"
 #include "console/text_console.h"
+#include "files/file_table.h"
 #include "platform/clock.h"
-#include "platform/file_table.h"
 #include "platform/keyboard.h"
 
 namespace paxlor {

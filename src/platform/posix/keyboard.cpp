@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/posix/terminal_modes.h"
+#include "platform/posix/signal_state.h"
 #include "platform/signals.h"
 
 namespace paxlor {
@@ -134,9 +134,11 @@ void TerminalKeyboard::Wait(std::int64_t nanoseconds) {
   WaitForInput(STDIN_FILENO, is_terminal_, is_terminal_ ? Pending() : 0, nanoseconds);
 }
 
-int SocketKeyboard::Pending() { return Waiting(socket_); }
+int SocketKeyboard::Pending() { return Waiting(static_cast<int>(socket_)); }
 
-void SocketKeyboard::Wait(std::int64_t nanoseconds) { WaitForInput(socket_, true, Pending(), nanoseconds); }
+void SocketKeyboard::Wait(std::int64_t nanoseconds) {
+  WaitForInput(static_cast<int>(socket_), true, Pending(), nanoseconds);
+}
 
 void TerminalKeyboard::Discard() {
   if (is_terminal_) tcflush(STDIN_FILENO, TCIFLUSH);

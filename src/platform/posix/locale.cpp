@@ -1,11 +1,13 @@
 // The locale's character set, asked of the C library.
+#include "platform/locale.h"
+
 #include <langinfo.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <string>
 
-#include "platform/charset.h"
+#include "charset/named_charsets.h"
 
 namespace paxlor {
 

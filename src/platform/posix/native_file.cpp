@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/posix/open_errors.h"
+#include "platform/posix/system_errors.h"
 #include "platform/posix/unique_fd.h"
 
 namespace paxlor {
@@ -210,60 +210,7 @@ Opened OpenSafely(const std::string& path, OpenPurpose purpose, Step step, DryOp
   return {};
 }
 
-int TransferErrorNumber(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return 61;
-    case EROFS:
-      return 70;
-    case EIO:
-      return 57;
-    default:
-      return 75;
-  }
-}
-
 }  // namespace
-
-int OpenErrorNumber(int error, OpenPurpose purpose) {
-  // What "any other failure" gives: the door information file is simply
-  // not there; the drop file and the log follow their own tables.
-  constexpr int kOther[] = {53, 67, 75};
-  const int other = kOther[static_cast<int>(purpose)];
-  switch (error) {
-    case ENOTDIR:
-    case ELOOP:
-      return 76;
-    case EMFILE:
-    case ENFILE:
-      return 67;
-    case ENOSPC:
-    case EDQUOT:
-      return purpose == OpenPurpose::kReading ? 53 : 67;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ETXTBSY:
-    case ENXIO:  // a socket, or a FIFO that nothing reads
-    case ENODEV:
-    case EOPNOTSUPP:
-    case EOVERFLOW:
-      return 75;
-    case EWOULDBLOCK:  // another program holds a lease on it
-    case EROFS:
-      return 70;
-    case EIO:
-      return 57;
-    case ENAMETOOLONG:
-      return 64;
-    case ENOMEM:
-      return 7;
-    default:
-      return other;
-  }
-}
 
 namespace {
 
@@ -275,7 +222,7 @@ int TruncateRetrying(int fd, off_t length) {
   return result;
 }
 
-Transferred Failed(int error) { return Transferred{0, TransferErrorNumber(error), SystemReason(error)}; }
+Transferred Failed(int error) { return Transferred{0, TransferErrorNumber(error), SystemText(error)}; }
 
 int LockOperation(OpenPurpose purpose) { return purpose == OpenPurpose::kReading ? LOCK_SH : LOCK_EX; }
 
@@ -299,7 +246,7 @@ NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
 
 NativeFile NativeFile::Open(const std::string& path, OpenPurpose purpose, Step step) {
   Opened opened = OpenSafely(path, purpose, step);
-  if (!opened.fd) Raise(OpenErrorNumber(errno, purpose), step, SystemReason(errno), path);
+  if (!opened.fd) Raise(OpenErrorNumber(errno, purpose), step, SystemText(errno), path);
   NativeFile file;
   file.native_ = opened.fd.Release();
   file.append_only_ = opened.append_only;
@@ -311,7 +258,7 @@ NativeFile NativeFile::Probe(const std::string& path, OpenPurpose purpose, Step 
   Opened opened = OpenSafely(path, purpose, step, &probe);
   would_create = probe.would_create;
   if (!probe.would_create && !probe.exists)
-    Raise(OpenErrorNumber(errno, purpose), step, SystemReason(errno), path);
+    Raise(OpenErrorNumber(errno, purpose), step, SystemText(errno), path);
   NativeFile file;
   if (opened.fd) file.native_ = opened.fd.Release();
   file.append_only_ = opened.append_only;
@@ -321,7 +268,7 @@ NativeFile NativeFile::Probe(const std::string& path, OpenPurpose purpose, Step 
 bool NativeFile::TryLock(OpenPurpose purpose, Step step, const std::string& path) {
   while (flock(static_cast<int>(native_), LockOperation(purpose) | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) return false;
-    if (errno != EINTR) Raise(70, step, SystemReason(errno), path);
+    if (errno != EINTR) Raise(70, step, SystemText(errno), path);
   }
   return true;
 }
@@ -337,7 +284,7 @@ std::int64_t NativeFile::SeekAppendPosition(Step step) {
     const off_t from = size > static_cast<off_t>(kAppendScan) ? size - static_cast<off_t>(kAppendScan) : 0;
     char tail[kAppendScan];
     const ssize_t got = pread(fd, tail, static_cast<std::size_t>(size - from), from);
-    if (got < 0) Raise(errno == EIO ? 57 : 75, step, SystemReason(errno));
+    if (got < 0) Raise(ReadErrorNumber(errno), step, SystemText(errno));
     position = size;
     for (ssize_t i = 0; i < got; ++i) {
       if (static_cast<std::uint8_t>(tail[i]) == kEndOfFileMark) {
@@ -346,7 +293,7 @@ std::int64_t NativeFile::SeekAppendPosition(Step step) {
       }
     }
   }
-  if (lseek(fd, position, SEEK_SET) < 0) Raise(75, step, SystemReason(errno));
+  if (lseek(fd, position, SEEK_SET) < 0) Raise(75, step, SystemText(errno));
   return position;
 }
 
@@ -356,7 +303,7 @@ std::size_t NativeFile::Read(char* into, std::size_t size, Step step) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       const int error = errno;
-      Raise(error == EIO ? 57 : 75, step, SystemReason(error));
+      Raise(ReadErrorNumber(error), step, SystemText(error));
     }
     return static_cast<std::size_t>(got);
   }

@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <optional>
 
+#include "charset/ascii_case.h"
 #include "errors/numbered_error.h"
-#include "platform/ascii_case.h"
+#include "platform/posix/system_errors.h"
 #include "platform/posix/unique_fd.h"
 
 namespace paxlor {
@@ -140,29 +141,6 @@ std::string ResolveNewest(const std::string& directory, std::string_view name,
 }
 
 }  // namespace
-
-int DirectoryErrorNumber(int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM:
-      return 75;
-    case ENAMETOOLONG:
-      return 64;
-    case EMFILE:
-    case ENFILE:
-      return 67;
-    case ENOMEM:
-      return 7;
-    case EIO:
-      return 57;
-    case ENOENT:
-    case ENOTDIR:
-    case ELOOP:
-      return 76;
-    default:  // EOVERFLOW and the like: the directory is there but unreadable
-      return 75;
-  }
-}
 
 void CheckFileName(std::string_view path) {
   if (path.size() >= 2 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/posix/terminal_modes.h"
+#include "platform/posix/signal_state.h"
 
 namespace paxlor {
 

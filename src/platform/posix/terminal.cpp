@@ -7,23 +7,30 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <tuple>
 
-#include "platform/charset.h"
+#include "charset/named_charsets.h"
+#include "console/terminfo_profile.h"
+#include "platform/locale.h"
+#include "platform/posix/signal_state.h"
 #include "platform/signals.h"
-#include "platform/terminal_profiles.h"
 #include "platform/terminfo.h"
 
 namespace paxlor {
 
-DescriptorOutput::DescriptorOutput(int fd, bool socket)
-    : fd_(fd), socket_(socket), wait_left_(OutputWaitBudget()) {}
+DescriptorOutput::DescriptorOutput(StandardStream stream)
+    : native_(static_cast<int>(stream)), socket_(false), wait_left_(OutputWaitBudget()) {}
+
+DescriptorOutput::DescriptorOutput(SocketHandle socket)
+    : native_(socket), socket_(true), wait_left_(OutputWaitBudget()) {}
 
 void DescriptorOutput::Write(std::string_view bytes) {
   if (bytes.empty()) return;
+  const int fd = static_cast<int>(native_);
   if (wait_left_.count() <= 0) {
     lost_ = true;
     return;
@@ -32,7 +39,7 @@ void DescriptorOutput::Write(std::string_view bytes) {
   // Without a timer only a non-blocking descriptor's waits are bounded.
   const bool armed = !never_waits_ && ArmDeadline(wait_left_);
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
       continue;
@@ -42,7 +49,7 @@ void DescriptorOutput::Write(std::string_view bytes) {
       const auto spent = std::chrono::steady_clock::now() - start;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wait_left_ - spent);
       if (left.count() <= 0) break;
-      pollfd out{fd_, POLLOUT, 0};
+      pollfd out{fd, POLLOUT, 0};
       if (poll(&out, 1, armed ? -1 : static_cast<int>(left.count())) < 0 && errno != EINTR) break;
       if (DeadlinePassed()) break;
       continue;
@@ -146,9 +153,10 @@ ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
   return output;
 }
 
-bool IsOpenSocket(int fd) {
+bool IsOpenSocket(SocketHandle socket) {
   struct stat st {};
-  return fd >= 0 && fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+  return socket >= 0 && socket <= INT_MAX && fstat(static_cast<int>(socket), &st) == 0 &&
+         S_ISSOCK(st.st_mode);
 }
 
 bool DrawsOnDropFileSockets() { return false; }
@@ -163,7 +171,7 @@ GlyphTable TextGlyphs() {
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
 
-bool TakesUnicodeText(int) { return false; }
+bool TakesUnicodeText(StandardStream) { return false; }
 
 std::optional<std::pair<int, int>> WindowSize() {
   winsize size{};

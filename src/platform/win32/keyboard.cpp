@@ -92,13 +92,11 @@ class ConsoleKeyboard final : public Keyboard {
     AddConsoleGiveBack(GiveModeBack);
     SetConsoleMode(
         input_, mode_ & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
-    NoteKeyboardClaimed(true);
   }
 
   void Restore() override {
     if (!given_back_) SetConsoleMode(input_, mode_);
     given_back_ = true;
-    NoteKeyboardClaimed(false);
   }
 
  private:

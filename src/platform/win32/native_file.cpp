@@ -162,7 +162,7 @@ std::size_t NativeFile::Read(char* into, std::size_t size, Step step) {
   if (!ReadFile(Handle(native_), into, static_cast<DWORD>(size), &got, nullptr)) {
     const DWORD error = GetLastError();
     if (error == ERROR_HANDLE_EOF) return 0;
-    Raise(error == ERROR_ACCESS_DENIED ? 75 : 57, step, SystemText(error));
+    Raise(ReadErrorNumber(error), step, SystemText(error));
   }
   return got;
 }

@@ -45,22 +45,6 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
-int DirectoryErrorNumber(int error) {
-  switch (static_cast<DWORD>(error)) {
-    case ERROR_ACCESS_DENIED:
-      return 75;
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_INVALID_NAME:
-      return 64;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return 67;
-    case ERROR_NOT_ENOUGH_MEMORY:
-      return 7;
-    default:
-      return 76;
-  }
-}
-
 void CheckFileName(std::string_view path) {
   RefuseDeviceNames(std::string(path), Step::kNameCheck);
   if (HasDriveLetter(path) && OnMissingDrive(std::string(path)))
@@ -104,7 +88,7 @@ std::string ResolveExisting(std::string_view path) {
   }
   if (error == ERROR_PATH_NOT_FOUND || error == ERROR_BAD_NETPATH || error == ERROR_BAD_NET_NAME)
     Raise(76, Step::kResolvePath);
-  Raise(DirectoryErrorNumber(static_cast<int>(error)), Step::kResolvePath, SystemText(error), name);
+  Raise(DirectoryErrorNumber(error), Step::kResolvePath, SystemText(error), name);
 }
 
 std::optional<FoundPath> FindPathAndKind(std::string_view path) {

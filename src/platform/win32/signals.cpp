@@ -17,7 +17,6 @@ namespace paxlor {
 namespace {
 
 std::atomic<int> g_holds{0};
-std::atomic<bool> g_keyboard_claimed{false};
 
 // How long an event waits for a file being rewritten: Windows ends a
 // process that takes more than about five seconds over a close event.
@@ -35,12 +34,6 @@ BOOL WINAPI OnControl(DWORD event) {
   return FALSE;  // the default: the process ends
 }
 
-bool IsConsole(int fd) {
-  const HANDLE handle = GetStdHandle(fd == 0 ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
-  DWORD mode = 0;
-  return (fd == 0 || fd == 1) && GetConsoleMode(handle, &mode) != 0;
-}
-
 }  // namespace
 
 void AddConsoleGiveBack(void (*give_back)()) {
@@ -50,19 +43,7 @@ void AddConsoleGiveBack(void (*give_back)()) {
   }
 }
 
-TerminalStanding StandingOf(int fd) {
-  return IsConsole(fd) ? TerminalStanding::kForeground : TerminalStanding::kNone;
-}
-
-bool OwnsTerminal(int fd) { return IsConsole(fd); }
-
 void InstallRunSignals(const GiveBackPlan&) { SetConsoleCtrlHandler(OnControl, TRUE); }
-
-void NoteKeyboardClaimed(bool claimed) { g_keyboard_claimed = claimed; }
-
-bool KeyboardClaimed() { return g_keyboard_claimed; }
-
-bool TakeContinued() { return false; }
 
 // Windows passes on no signal mask, and a reader that went away fails the
 // write.
@@ -73,12 +54,5 @@ void HoldEndingSignals() { ++g_holds; }
 void ReleaseEndingSignals() {
   if (g_holds.load() > 0) --g_holds;
 }
-
-// Writes on Windows are bounded where they are made (terminal.cpp).
-bool ArmDeadline(std::chrono::milliseconds) { return false; }
-
-void DisarmDeadline() {}
-
-bool DeadlinePassed() { return false; }
 
 }  // namespace paxlor

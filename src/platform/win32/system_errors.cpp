@@ -1,6 +1,6 @@
 #include "platform/win32/system_errors.h"
 
-#include "platform/ascii_case.h"
+#include "charset/ascii_case.h"
 #include "platform/win32/wide_text.h"
 
 namespace paxlor {
@@ -93,6 +93,38 @@ void RefuseDeviceNames(const std::string& path, Step step) {
     if (IsDeviceName(std::string_view(path).substr(start, i - start)))
       Raise(75, step, "a device name, which is never opened as a file", path);
     start = i + 1;
+  }
+}
+
+int DirectoryErrorNumber(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+      return 75;
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_INVALID_NAME:
+      return 64;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return 67;
+    case ERROR_NOT_ENOUGH_MEMORY:
+      return 7;
+    default:
+      return 76;
+  }
+}
+
+int ReadErrorNumber(DWORD error) {
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return 70;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_INVALID_ACCESS:
+    case ERROR_INVALID_HANDLE:
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+      return 75;
+    default:  // the device's faults: a CRC error, a read fault, a drive not ready
+      return 57;
   }
 }
 

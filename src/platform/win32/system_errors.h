@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "errors/numbered_error.h"
-#include "platform/file_table.h"
+#include "files/file_table.h"
 
 namespace paxlor {
 
@@ -19,8 +19,15 @@ std::string SystemText(DWORD error);
 // that does not exist gives 68, as a drive letter does on Linux.
 int OpenErrorNumber(DWORD error, OpenPurpose purpose, const std::string& path);
 
-// The error number of a read, a write, a cut or a close that failed.
+// The error number of a write, a cut or a close that failed.
 int TransferErrorNumber(DWORD error);
+
+// The error number of a read that failed: a sharing or lock violation 70,
+// any other refusal 75, a device fault 57.
+int ReadErrorNumber(DWORD error);
+
+// The error number for a directory that cannot be reached or listed.
+int DirectoryErrorNumber(DWORD error);
 
 // Whether a part of a path is a device name: CON, PRN, AUX, NUL, COM0-9,
 // LPT0-9, the superscript COM and LPT 1 to 3, CONIN$ and CONOUT$, with or

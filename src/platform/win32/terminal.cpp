@@ -18,8 +18,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/charset.h"
-#include "platform/terminal_profiles.h"
+#include "charset/named_charsets.h"
+#include "console/terminfo_profile.h"
 #include "platform/win32/wide_text.h"
 
 namespace paxlor {
@@ -157,13 +157,16 @@ std::size_t BoundedWrite(HANDLE handle, std::string_view bytes, std::chrono::mil
 
 }  // namespace
 
-DescriptorOutput::DescriptorOutput(int fd, bool socket)
-    : fd_(fd), socket_(socket), wait_left_(OutputWaitBudget()) {}
+DescriptorOutput::DescriptorOutput(StandardStream stream)
+    : native_(static_cast<int>(stream)), socket_(false), wait_left_(OutputWaitBudget()) {}
+
+DescriptorOutput::DescriptorOutput(SocketHandle socket)
+    : native_(socket), socket_(true), wait_left_(OutputWaitBudget()) {}
 
 void DescriptorOutput::Write(std::string_view bytes) {
   if (bytes.empty()) return;
-  const HANDLE handle = socket_ ? reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd_))
-                                : reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+  const HANDLE handle = socket_ ? reinterpret_cast<HANDLE>(native_)
+                                : reinterpret_cast<HANDLE>(_get_osfhandle(static_cast<int>(native_)));
   if (handle == INVALID_HANDLE_VALUE || wait_left_.count() <= 0) {
     lost_ = true;
     return;
@@ -198,9 +201,11 @@ void DescriptorOutput::Write(std::string_view bytes) {
   }
 }
 
-bool TakesUnicodeText(int fd) { return IsConsoleHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd))); }
+bool TakesUnicodeText(StandardStream stream) {
+  return IsConsoleHandle(reinterpret_cast<HANDLE>(_get_osfhandle(static_cast<int>(stream))));
+}
 
-bool StandardOutputIsTerminal() { return TakesUnicodeText(1); }
+bool StandardOutputIsTerminal() { return TakesUnicodeText(StandardStream::kOutput); }
 
 std::optional<std::pair<int, int>> WindowSize() { return std::nullopt; }
 
@@ -227,12 +232,12 @@ ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
   return output;
 }
 
-bool IsOpenSocket(int fd) {
-  if (fd <= 0) return false;
+bool IsOpenSocket(SocketHandle socket) {
+  if (socket <= 0) return false;
   StartWinsock();
   // A socket is a handle of the pipe type that answers FIONREAD; Winsock's
   // getsockopt would refuse an inherited one under Wine.
-  const auto handle = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd));
+  const auto handle = reinterpret_cast<HANDLE>(socket);
   u_long waiting = 0;
   return GetFileType(handle) == FILE_TYPE_PIPE &&
          ioctlsocket(reinterpret_cast<SOCKET>(handle), FIONREAD, &waiting) == 0;
@@ -242,7 +247,7 @@ bool DrawsOnDropFileSockets() { return true; }
 
 GlyphTable TextGlyphs() {
   // A console takes the code page 437 bytes as their Unicode glyphs.
-  if (TakesUnicodeText(1)) return Cp437GlyphTable();
+  if (TakesUnicodeText(StandardStream::kOutput)) return Cp437GlyphTable();
   ConsoleFacts facts;
   if (std::optional<GlyphTable> chosen = SettingGlyphs(facts)) return *chosen;
   return Cp437GlyphTable();

@@ -1,5 +1,5 @@
-// The character set the glyphs go out in, and the glyph table that spells
-// each code page 437 byte in it.
+// The character sets by name, and the glyph table that spells each code
+// page 437 byte in one of them.
 #pragma once
 
 #include <optional>
@@ -24,17 +24,5 @@ bool IsUtf8Name(std::string_view name);
 // loaded.  A multi-byte set other than UTF-8 gets the ASCII stand-ins.
 // Nothing for a name iconv does not know.
 std::optional<GlyphTable> NamedCharsetGlyphs(std::string_view name);
-
-// The table for the locale's character set (setlocale must have been
-// called); the ASCII stand-ins for a set it does not know.
-GlyphTable LocaleGlyphs();
-
-// The table for the locale the environment names (LC_ALL, LC_CTYPE, LANG).
-// A UTF-8 name ("en_US.UTF-8") and the C locale are taken as they stand:
-// loading a locale is a fair part of a run's start, and a terminal whose
-// locale says UTF-8 speaks it even where that locale is not installed.
-// Any other name is loaded (setlocale) and asked.  `charset`, when given,
-// gets the name of the character set.
-GlyphTable EnvironmentLocaleGlyphs(std::string* charset = nullptr);
 
 }  // namespace paxlor

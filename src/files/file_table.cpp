@@ -1,4 +1,4 @@
-#include "platform/file_table.h"
+#include "files/file_table.h"
 
 #include <new>
 #include <thread>

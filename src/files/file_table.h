@@ -26,16 +26,9 @@
 #include <string_view>
 
 #include "errors/numbered_error.h"
+#include "platform/native_file.h"
 
 namespace paxlor {
-
-// What a file is opened for.
-enum class OpenPurpose {
-  kReading,    // an existing file, under a shared lock
-  kWriting,    // opened or created under an exclusive lock; nothing changes until the first transfer
-  kAppending,  // read and written under an exclusive lock, from the first byte 26 of its last 128
-               // bytes, else its end
-};
 
 // Where a file's failures are raised, as its owner names the steps.
 struct FileSteps {
@@ -50,9 +43,6 @@ enum class ProbeResult {
   kExists,       // an existing file that would be opened
   kWouldCreate,  // no file yet: it would be created
 };
-
-struct Transferred;  // native_file.h
-class NativeFile;
 
 class FileTable {
  public:

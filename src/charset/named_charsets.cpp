@@ -1,12 +1,12 @@
-#include "platform/charset.h"
+#include "charset/named_charsets.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "platform/ascii_case.h"
-#include "platform/charset_tables.h"
+#include "charset/ascii_case.h"
+#include "charset/charset_tables.h"
 
 namespace paxlor {
 
