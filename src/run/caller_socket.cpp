@@ -45,7 +45,7 @@ CallerSocket FindCallerSocket(const TailOptions& options, bool for_report) {
   }
   const bool drawn_on = DrawsOnDropFileSockets();
   if ((!drawn_on && !for_report) || options.socket_given) return found;
-  const std::string typed = TypedText(JoinedTail(options.rest));
+  const std::string typed = TypedPath(options.rest);
   if (FormatOfName(LastComponent(typed)) != DropFormat::kDoor32Sys) return found;
   const auto lines = CommLines(typed);
   if (!lines || lines->first != kTelnetCommType) return found;
@@ -62,6 +62,11 @@ CallerSocket FindCallerSocket(const TailOptions& options, bool for_report) {
     found.passed_over = CallerSocket::PassedOver::kNoOpenSocket;
   }
   return found;
+}
+
+void RefuseClosedSocket(SocketHandle refused) {
+  if (refused >= 0)
+    Raise(52, Step::kSocketCheck, "--socket " + std::to_string(refused) + " is no open socket");
 }
 
 }  // namespace paxlor

@@ -26,4 +26,8 @@ struct CallerSocket {
 // may be drawn on, or for a report (`for_report`).
 CallerSocket FindCallerSocket(const TailOptions& options, bool for_report);
 
+// Raises 52 where --socket N named no open socket (`refused`, -1 for none):
+// the first step of a run, before any file is opened.
+void RefuseClosedSocket(SocketHandle refused);
+
 }  // namespace paxlor

@@ -15,105 +15,16 @@
 #include "platform/paths.h"
 #include "platform/terminal.h"
 #include "run/caller_socket.h"
+#include "run/check_explain.h"
+#include "run/check_report.h"
 #include "run/command_tail.h"
 #include "run/door_information.h"
 #include "run/error_trap.h"
+#include "run/exit_status.h"
 
 namespace paxlor {
 
 namespace {
-
-constexpr int kUsageStatus = 201;
-constexpr int kFatalStatus = 255;
-
-// The report: one "name: value" line per fact, in sections.  Its own words
-// are ASCII; every byte that comes from a file or the environment is shown
-// as the screen would show it, each control byte as \xHH, so that the
-// report can never drive the terminal it goes to.
-class Report {
- public:
-  Report(ByteOutput& out, const GlyphTable* glyphs, bool utf8_paths = false)
-      : out_(out), glyphs_(glyphs), utf8_paths_(utf8_paths) {}
-
-  void Section(std::string_view name) {
-    text_ += text_.empty() ? "[" : "\n[";
-    text_ += name;
-    text_ += "]\n";
-  }
-  void Fact(std::string_view key, std::string_view value) {
-    text_ += key;
-    text_ += ": ";
-    text_ += value;
-    text_ += '\n';
-  }
-  // Bytes from outside, in double quotes.
-  std::string Shown(std::string_view bytes) const {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string shown = "\"";
-    for (char c : bytes) {
-      const auto byte = static_cast<std::uint8_t>(c);
-      const bool control = byte < 32 || byte == 127;
-      // Without a glyph table the bytes would go out as they are: only
-      // ASCII is shown as itself then.
-      if (control || (glyphs_ == nullptr && byte >= 128)) {
-        shown += "\\x";
-        shown += kHex[byte >> 4];
-        shown += kHex[byte & 15];
-      } else if (glyphs_ != nullptr) {
-        shown += (*glyphs_)[byte];
-      } else {
-        shown += c;
-      }
-    }
-    shown += '"';
-    return shown;
-  }
-  // A path in double quotes.  In a UTF-8 report its names are the
-  // characters they are; every other byte is shown as Shown shows it.
-  std::string Path(std::string_view path) const {
-    if (!utf8_paths_) return Shown(path);
-    std::string shown = "\"";
-    for (std::size_t i = 0; i < path.size();) {
-      const std::size_t length = Utf8SequenceLength(path.substr(i));
-      if (length > 1) {
-        shown += path.substr(i, length);
-        i += length;
-      } else {
-        shown += Plain(path.substr(i, 1));
-        ++i;
-      }
-    }
-    shown += '"';
-    return shown;
-  }
-  // Words that may hold bytes from outside (a system's message), each
-  // control byte as \xHH, without quotes.
-  std::string Plain(std::string_view text) const {
-    const std::string shown = Shown(text);
-    return shown.substr(1, shown.size() - 2);
-  }
-  void Send() { out_.Write(text_); }
-
- private:
-  // The length of the UTF-8 sequence of more than one byte that `bytes`
-  // starts with, 1 where it starts with none.
-  static std::size_t Utf8SequenceLength(std::string_view bytes) {
-    const auto lead = static_cast<std::uint8_t>(bytes[0]);
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 1;
-    if (length == 1 || bytes.size() < length) return 1;
-    for (std::size_t i = 1; i < length; ++i)
-      if ((static_cast<std::uint8_t>(bytes[i]) & 0xC0) != 0x80) return 1;
-    return length;
-  }
-
-  ByteOutput& out_;
-  const GlyphTable* glyphs_;
-  bool utf8_paths_;
-  std::string text_;
-};
 
 std::string Lines(LineSource source) {
   if (source.line == 0) return "no line";
@@ -136,178 +47,12 @@ std::string LineEndsText(const LineEnds& ends) {
   return text.empty() ? "none" : text;
 }
 
-std::string ErrorText(const NumberedError& error) {
-  return std::to_string(error.number()) + " " + std::string(ErrorMessage(error.number()));
-}
-
-// Runs `operation` and hands back the numbered error it raises, if any.
-template <typename Operation>
-std::optional<NumberedError> Raised(Operation&& operation) {
-  try {
-    operation();
-  } catch (const NumberedError& error) {
-    return error;
-  } catch (const std::bad_alloc&) {
-    return NumberedError(7, Step::kUnexpected);
-  }
-  return std::nullopt;
-}
-
-// The error with the words that say why, when it has them.
-std::string RefusalText(const Report& r, const NumberedError& error) {
-  std::string text = ErrorText(error);
-  if (!error.why().empty()) text += ": " + r.Plain(error.why());
-  return text;
-}
-
-std::string DirectoryPart(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-// The drop files that stand in `directory`, any known name in any case.
-void ReportDropFilesIn(Report& r, const std::string& directory) {
-  const std::optional<std::vector<std::string>> entries = EntriesOf(directory);
-  if (!entries) {
-    r.Fact("drop-files-here", "not seen: " + r.Path(AbsolutePath(directory)) + " cannot be listed");
-    return;
-  }
-  std::string list;
-  std::vector<std::string> found;
-  for (const std::string& name : *entries)
-    if (FormatOfName(name)) found.push_back(name);
-  for (const std::string& name : found) list += (list.empty() ? "" : ", ") + r.Shown(name);
-  r.Fact("drop-files-here", found.empty() ? "none in " + r.Path(AbsolutePath(directory)) : list);
-  for (const std::string& name : found) {
-    const std::string path = InDirectory(directory, name);
-    r.Fact("try", "paxlor " + r.Path(AbsolutePath(path)));
-  }
-}
-
-// How many lines the file at `path` holds, read as the run reads them.
-std::vector<std::string> LinesOf(const std::string& path) {
-  FileTable files;
-  std::vector<std::string> lines;
-  files.Open(kDoorInfoFile, path, OpenPurpose::kReading, kDoorInfoSteps);
-  try {
-    for (;;) lines.push_back(ReadTextLine(files, kDoorInfoFile));
-  } catch (const NumberedError& end) {
-    if (end.number() != 62) throw;
-  }
-  return lines;
-}
-
-// A file too short for its format, read to its end as the run read it.
-struct ShortFile {
-  bool named = false;  // a drop file named in the tail, not SFDOORS.DAT in a home
-  std::string path;
-  std::vector<std::string> lines;
-  DropFormat format = DropFormat::kSfdoorsDat;
-};
-
-std::optional<ShortFile> ReadShortFile(std::string_view typed) {
-  std::optional<TailTarget> target;
-  if (Raised([&] { target = ReadTail(typed); }) || !target) return std::nullopt;
-  ShortFile read;
-  read.named = target->names_file;
-  const std::string file = read.named ? target->path : HomePath(target->path) + "SFDOORS.DAT";
-  if (Raised([&] {
-        read.path = ResolveExisting(file);
-        read.lines = LinesOf(read.path);
-      }))
-    return std::nullopt;
-  if (read.named) read.format = FormatOfName(LastComponent(read.path)).value_or(DropFormat::kSfdoorsDat);
-  return read;
-}
-
 // How long a lock of another process's was waited for.
 std::string LockWaitText(std::chrono::microseconds wait) {
   if (wait.count() == 0) return "none";
   const long long centiseconds = (wait.count() + 5'000) / 10'000;
   const std::string digits = std::to_string(100 + centiseconds % 100);
   return std::to_string(centiseconds / 100) + "." + digits.substr(1) + " s";
-}
-
-std::string KnownNames() {
-  std::string names;
-  for (DropFormat format : {DropFormat::kSfdoorsDat, DropFormat::kDoorSys, DropFormat::kDoor32Sys,
-                            DropFormat::kDorinfoDef, DropFormat::kChainTxt, DropFormat::kCallinfoBbs}) {
-    if (!names.empty()) names += ", ";
-    names += FormatName(format);
-    if (format == DropFormat::kDorinfoDef) names += " (n = 0-9 or A-Z)";
-  }
-  return names + ", in any letter case";
-}
-
-// Why the run fails, told so that a sysop can act on it: the file and the
-// cause, and for the errors a door script meets most what stands where.
-void Explain(Report& r, const NumberedError& error, std::string_view typed) {
-  if (!error.file().empty()) r.Fact("file", r.Path(AbsolutePath(error.file())));
-  if (!error.why().empty()) r.Fact("why", r.Plain(error.why()));
-  const std::string last(LastComponent(typed));
-  auto known_names = [&r](const std::string& name) {
-    r.Fact("known-names", KnownNames());
-    if (const std::optional<DropFormat> nearest = NearestFormat(name))
-      r.Fact("nearest", std::string(FormatName(*nearest)) + " (" + r.Shown(name) + " is near it)");
-  };
-  if (error.number() == 64 && error.step() == Step::kDropFileName) return known_names(last);
-  std::optional<TailTarget> target;
-  if (error.number() == 76 && last.empty()) {
-    std::string named(typed);
-    while (!named.empty() && (named.back() == '/' || named.back() == '\\')) named.pop_back();
-    if (!named.empty() && KindOf(named) == PathKind::kRegular) {
-      r.Fact("why", "the path ends in a separator, but names a file, not a directory");
-      return;
-    }
-  }
-  if (Raised([&] { target = ReadTail(typed); }) || !target) return;
-  const std::string home_file = HomePath(target->path) + "SFDOORS.DAT";
-  const std::string file = target->names_file ? target->path : home_file;
-  switch (error.number()) {
-    case 62: {
-      const std::optional<ShortFile> read = ReadShortFile(typed);
-      if (!read) return;
-      r.Fact("file", r.Path(AbsolutePath(read->path)));
-      r.Fact("lines-in-file", std::to_string(read->lines.size()));
-      r.Fact("needs-line", std::to_string(LastLineRead(read->format, read->lines)) + " (" +
-                               std::string(FormatName(read->format)) + ")");
-      return;
-    }
-    case 53: {
-      // A home that is there is the one ReadTail found.
-      if (!target->names_file) {
-        r.Fact("missing", "SFDOORS.DAT in any letter case");
-        ReportDropFilesIn(r, target->path);
-        return;
-      }
-      const std::optional<std::string> directory = FindPath(DirectoryPart(file));
-      if (!directory) return;
-      const std::string name(LastComponent(file));
-      std::optional<std::vector<std::string>> spellings;
-      if (!Raised([&] { spellings = SpellingsOf(InDirectory(*directory, name)); }) && spellings) {
-        std::string seen;
-        for (const std::string& spelling : *spellings) seen += (seen.empty() ? "" : ", ") + r.Shown(spelling);
-        r.Fact("spellings-seen", (seen.empty() ? "none of " : seen + " of ") + r.Shown(name) +
-                                     " in any letter case, in " + r.Path(AbsolutePath(*directory)));
-      } else {
-        r.Fact("spellings-seen",
-               "not seen: the directory cannot be listed; tried as typed and in upper case");
-      }
-      ReportDropFilesIn(r, *directory);
-      return;
-    }
-    case 76: {
-      const auto [existing, missing] =
-          ExistingPart(target->names_file ? DirectoryPart(file) : std::string(target->path));
-      r.Fact("exists-up-to", r.Path(AbsolutePath(existing)));
-      if (!missing.empty()) r.Fact("missing", r.Shown(missing));
-      // "DORINFO.DEF" that is not there is taken for a home directory.
-      if (!target->names_file && !last.empty() && missing == last && NearestFormat(last)) known_names(last);
-      return;
-    }
-    default:
-      return;
-  }
 }
 
 std::string ProbeText(ProbeResult result, std::string_view exists) {
@@ -367,37 +112,10 @@ void ReportCaller(Report& r, const DoorLines& lines, const DropFileReading& read
          std::string(reading.local ? "local" : "remote") + " (" + Lines(reading.local_source) + ")");
 }
 
-}  // namespace
-
-namespace {
-
-int CheckSteps(const std::string& typed, const CallerSocket& caller, ByteOutput& out, bool unicode) {
-  // The caller's socket is found before any file is opened, as the run
-  // finds it.
-  if (caller.refused >= 0)
-    Raise(52, Step::kSocketCheck, "--socket " + std::to_string(caller.refused) + " is no open socket");
-  const bool socket = caller.from != CallerSocket::From::kNone;
-  // Standard output is examined as the run examines it; nothing is drawn.
-  const ConsoleOutput console =
-      socket ? SocketConsoleOutput() : ChooseConsoleOutput(StandardOutputIsTerminal());
-  const ConsoleFacts& facts = console.facts;
-  const GlyphTable* glyphs = console.screen          ? &console.screen->glyphs
-                             : console.stream_glyphs ? &*console.stream_glyphs
-                                                     : nullptr;
-  // A console of the system's own takes the report as Unicode.
-  const std::optional<GlyphTable> utf8 = unicode ? NamedCharsetGlyphs("UTF-8") : std::nullopt;
-  Report r(out, utf8 ? &*utf8 : glyphs, unicode);
-
-  // The run's own steps: the read, then every write the run would make,
-  // probed instead of made.
-  FileTable files;
-  DoorLines lines;
-  DropFileReading reading;
-  std::optional<NumberedError> error = Raised([&] { reading = ReadDoorInformation(files, typed, lines); });
-  files.CloseAllQuietly();
-  ReportInput(r, typed, error ? nullptr : &reading, error, files.last_lock_wait());
-  if (!error) ReportCaller(r, lines, reading);
-
+// The writes the run would make, probed instead of made: the first error
+// of the run, the read's or theirs.
+std::optional<NumberedError> ReportOutput(Report& r, FileTable& files, const DoorLines& lines,
+                                          std::optional<NumberedError> error) {
   r.Section("output");
   const std::array<std::string, kDoorFileLines> texts = DoorFileLines(lines);
   r.Fact("doorfile", r.Path(AbsolutePath("DOORFILE.SR")));
@@ -426,9 +144,12 @@ int CheckSteps(const std::string& typed, const CallerSocket& caller, ByteOutput&
     }
     r.Fact("lock-wait", LockWaitText(files.last_lock_wait()));
   }
+  return error;
+}
 
-  // A failed run logs its error; a log that cannot be written ends it in
-  // the fatal report.
+// A failed run logs its error; a log that cannot be written ends it in
+// the fatal report, whose error this returns.
+std::optional<NumberedError> ReportLog(Report& r, FileTable& files) {
   std::optional<NumberedError> fatal;
   std::string log_name = "PAXLOR.ERR";
   if (const std::optional<NumberedError> unnamed =
@@ -447,7 +168,13 @@ int CheckSteps(const std::string& typed, const CallerSocket& caller, ByteOutput&
   r.Fact("predicted",
          "61 Disk full if the disk fills up, 70 Permission denied if another node takes a lock first "
          "(a prediction: only a write can find these)");
+  return fatal;
+}
 
+// Where the screen would go, and in which character set.
+void ReportTerminal(Report& r, const CallerSocket& caller, const ConsoleOutput& console) {
+  const bool socket = caller.from != CallerSocket::From::kNone;
+  const ConsoleFacts& facts = console.facts;
   r.Section("terminal");
   constexpr std::string_view kKinds[] = {"terminal", "file", "pipe", "socket", "other"};
   if (socket) {
@@ -494,9 +221,13 @@ int CheckSteps(const std::string& typed, const CallerSocket& caller, ByteOutput&
     r.Fact("PAXLOR_CHARSET", r.Shown(facts.setting) + " passed over: no character set of that name");
   if (console.screen || console.native_console)
     r.Fact("colour", facts.no_color ? "none: NO_COLOR is set" : "yes");
+}
 
+// How the run would end: the status it returns.
+int ReportResult(Report& r, const std::optional<NumberedError>& error,
+                 const std::optional<NumberedError>& fatal, std::string_view typed) {
   r.Section("result");
-  int status = 0;
+  int status = kConvertedStatus;
   if (!error) {
     r.Fact("result", "would convert");
   } else {
@@ -514,6 +245,37 @@ int CheckSteps(const std::string& typed, const CallerSocket& caller, ByteOutput&
     }
   }
   r.Fact("status", std::to_string(status));
+  return status;
+}
+
+int CheckSteps(const std::string& typed, const CallerSocket& caller, ByteOutput& out, bool unicode) {
+  // The caller's socket is found before any file is opened, as the run
+  // finds it.
+  RefuseClosedSocket(caller.refused);
+  // Standard output is examined as the run examines it; nothing is drawn.
+  const ConsoleOutput console = caller.from != CallerSocket::From::kNone
+                                    ? SocketConsoleOutput()
+                                    : ChooseConsoleOutput(StandardOutputIsTerminal());
+  const GlyphTable* glyphs = console.screen          ? &console.screen->glyphs
+                             : console.stream_glyphs ? &*console.stream_glyphs
+                                                     : nullptr;
+  // A console of the system's own takes the report as Unicode.
+  const std::optional<GlyphTable> utf8 = unicode ? NamedCharsetGlyphs("UTF-8") : std::nullopt;
+  Report r(out, utf8 ? &*utf8 : glyphs, unicode);
+
+  // The run's own steps: the read, then every write the run would make,
+  // probed instead of made.
+  FileTable files;
+  DoorLines lines;
+  DropFileReading reading;
+  std::optional<NumberedError> error = Raised([&] { reading = ReadDoorInformation(files, typed, lines); });
+  files.CloseAllQuietly();
+  ReportInput(r, typed, error ? nullptr : &reading, error, files.last_lock_wait());
+  if (!error) ReportCaller(r, lines, reading);
+  error = ReportOutput(r, files, lines, error);
+  const std::optional<NumberedError> fatal = ReportLog(r, files);
+  ReportTerminal(r, caller, console);
+  const int status = ReportResult(r, error, fatal, typed);
   r.Send();
   return status;
 }
@@ -535,13 +297,13 @@ int Unfinished(ByteOutput& out, const std::string& typed, const NumberedError& e
 }  // namespace
 
 int CheckRun(const TailOptions& options, ByteOutput& out, bool unicode) {
-  const std::string typed = TypedText(JoinedTail(options.rest));
+  const std::string typed = TypedPath(options.rest);
   // --socket without a number gives the usage, as the run does; one that
   // is no open socket fails first, whatever the path.
   const CallerSocket caller = FindCallerSocket(options, true);
   const bool refused = caller.refused >= 0;
   if ((options.socket_given && !options.socket) || (!refused && (typed.empty() || typed.front() == '-'))) {
-    out.Write("Usage: PAXLOR (Path to SF home directory).\nError 201.\n");
+    out.Write(std::string(kUsageLine) + "\n" + std::string(kUsageErrorLine) + "\n");
     return kUsageStatus;
   }
   try {

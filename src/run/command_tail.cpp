@@ -18,6 +18,8 @@ std::string TypedText(std::string_view tail) {
   return std::string(text.substr(0, text.find_first_of(std::string_view("\r\0", 2))));
 }
 
+std::string TypedPath(std::span<const char* const> arguments) { return TypedText(JoinedTail(arguments)); }
+
 std::string HomePath(std::string_view command_text) {
   std::string path(command_text);
   if (path.empty() || path.back() != '\\') path += '\\';

@@ -18,6 +18,9 @@ std::string JoinedTail(std::span<const char* const> arguments);
 // software has always passed it (see platform/paths.h).
 std::string TypedText(std::string_view tail);
 
+// The path the arguments give: TypedText of their JoinedTail.
+std::string TypedPath(std::span<const char* const> arguments);
+
 // The TypedText ending in exactly one backslash.
 std::string HomePath(std::string_view command_text);
 

@@ -4,14 +4,13 @@
 
 #include "platform/paths.h"
 #include "run/clock_texts.h"
+#include "run/exit_status.h"
 #include "run/pauses.h"
 #include "run/screen_layout.h"
 
 namespace paxlor {
 
 namespace {
-
-constexpr int kFatalStatus = 255;
 
 void AppendErrorLog(Session& s, int number) {
   s.files.Open(kErrorLogNumber, NameInCurrentDirectory("PAXLOR.ERR"), OpenPurpose::kAppending,

@@ -16,16 +16,14 @@
 #include "run/caller_socket.h"
 #include "run/check.h"
 #include "run/command_tail.h"
+#include "run/exit_status.h"
 #include "run/run.h"
 
 namespace paxlor {
 
 namespace {
 
-constexpr int kStartFailure = 255;
-
-constexpr char kHelp[] =
-    "Usage: PAXLOR (Path to SF home directory).\n"
+constexpr char kHelpBody[] =
     "\n"
     "paxlor HOME reads the first 32 lines of the door information file\n"
     "SFDOORS.DAT in the BBS home directory HOME and writes the drop file\n"
@@ -125,15 +123,18 @@ int ProgramMain(int argc, const char* const* argv) {
       if (unicode) report.TextIsUtf8();
       const int status = CheckRun(options, report, unicode);
       // A report that did not reach its reader in full tells nothing.
-      return report.lost() ? kStartFailure : status;
+      return report.lost() ? kFatalStatus : status;
     }
     if (!options.socket_given) {
       switch (ClassifyTail(arguments)) {
         // A text that did not reach its reader in full, as a report.
         case TailKind::kHelp:
-          return WriteOut(kHelp + ("See " + std::string(ManualReference()) + ".\n")) ? 0 : kStartFailure;
+          return WriteOut(std::string(kUsageLine) + "\n" + kHelpBody + "See " +
+                          std::string(ManualReference()) + ".\n")
+                     ? kConvertedStatus
+                     : kFatalStatus;
         case TailKind::kVersion:
-          return WriteOut(InGlyphs("PAXLOR v1.0\xE1", TextGlyphs()) + "\n") ? 0 : kStartFailure;
+          return WriteOut(InGlyphs("PAXLOR v1.0\xE1", TextGlyphs()) + "\n") ? kConvertedStatus : kFatalStatus;
         case TailKind::kHomePath:
         case TailKind::kCheck:
           break;
@@ -145,7 +146,7 @@ int ProgramMain(int argc, const char* const* argv) {
   } catch (const std::exception& e) {
     WriteOut(std::string("PAXLOR: cannot start: ") + e.what() + "\r\n");
   }
-  return kStartFailure;
+  return kFatalStatus;
 }
 
 }  // namespace paxlor

@@ -4,18 +4,18 @@
 #include <string>
 
 #include "doorfile/door_file.h"
+#include "run/caller_socket.h"
 #include "run/clock_texts.h"
 #include "run/command_tail.h"
 #include "run/door_information.h"
 #include "run/error_trap.h"
+#include "run/exit_status.h"
 #include "run/pauses.h"
 #include "run/screen_layout.h"
 
 namespace paxlor {
 
 namespace {
-
-constexpr int kUsageStatus = 201;
 
 int UsagePath(Session& s) {
   PaintUsage(s.console);
@@ -38,15 +38,14 @@ int Convert(Session& s, std::string_view typed) {
   WriteDoorFile(lines, s.files);
   CountPause();
   PaintFinalStatus(s.console);
-  return EndOfRun(s, 0);
+  return EndOfRun(s, kConvertedStatus);
 }
 
 int Steps(Session& s, std::span<const char* const> arguments) {
-  if (s.refused_socket >= 0)
-    Raise(52, Step::kSocketCheck, "--socket " + std::to_string(s.refused_socket) + " is no open socket");
+  RefuseClosedSocket(s.refused_socket);
   // Paths are looked up as typed first, then in upper case (as BBS software
   // passes a tail), then in any case: see platform/paths.h.
-  const std::string typed = TypedText(JoinedTail(arguments));
+  const std::string typed = TypedPath(arguments);
   // An option this program does not know is a mistake in the door script,
   // not a home path: a home path that starts with "-" is given as "./-".
   if (typed.empty() || typed.front() == '-') return UsagePath(s);

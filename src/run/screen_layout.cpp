@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "run/exit_status.h"
+
 namespace paxlor {
 
 namespace {
@@ -127,8 +129,8 @@ void PaintFinalStatus(TextConsole& console) {
 
 void PaintUsage(TextConsole& console) {
   console.ClearScreen();
-  console.WriteLine("Usage: PAXLOR (Path to SF home directory).");
-  console.WriteLine("Error 201.");
+  console.WriteLine(kUsageLine);
+  console.WriteLine(kUsageErrorLine);
 }
 
 void PaintErrorScreen(TextConsole& console, int number) {

@@ -28,7 +28,7 @@ struct Session {
   bool interactive = false;
   // --socket named this descriptor, and it is no open socket: the run
   // fails with error 52 before it opens any file.  -1 for none.
-  int refused_socket = -1;
+  SocketHandle refused_socket = -1;
   TrapState trap{};
 };
 

@@ -242,7 +242,7 @@ void NoteTerminalModes(const termios& saved, const termios& claimed) {
 void InstallRunSignals(const GiveBackPlan& plan) {
   g_restore_length = std::min(plan.restore.size(), sizeof g_restore);
   std::memcpy(g_restore, plan.restore.data(), g_restore_length);
-  g_socket = plan.socket;
+  g_socket = static_cast<int>(plan.socket);                             // a descriptor: an open socket is one
   if (g_restore_length > 0 && g_socket < 0) StandingOf(STDOUT_FILENO);  // what a handler may give back
 
   signal(SIGINT, SIG_IGN);

@@ -1,0 +1,125 @@
+// The form of --check's report: one "name: value" line per fact, in
+// sections, every byte from outside shown so that it cannot act on the
+// terminal it goes to.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/byte_output.h"
+#include "console/cp437.h"
+#include "errors/numbered_error.h"
+
+namespace paxlor {
+
+// The report: one "name: value" line per fact, in sections.  Its own words
+// are ASCII; every byte that comes from a file or the environment is shown
+// as the screen would show it, each control byte as \xHH, so that the
+// report can never drive the terminal it goes to.
+class Report {
+ public:
+  Report(ByteOutput& out, const GlyphTable* glyphs, bool utf8_paths = false)
+      : out_(out), glyphs_(glyphs), utf8_paths_(utf8_paths) {}
+
+  void Section(std::string_view name) {
+    text_ += text_.empty() ? "[" : "\n[";
+    text_ += name;
+    text_ += "]\n";
+  }
+  void Fact(std::string_view key, std::string_view value) {
+    text_ += key;
+    text_ += ": ";
+    text_ += value;
+    text_ += '\n';
+  }
+  // Bytes from outside, in double quotes.
+  std::string Shown(std::string_view bytes) const {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown = "\"";
+    for (char c : bytes) {
+      const auto byte = static_cast<std::uint8_t>(c);
+      const bool control = byte < 32 || byte == 127;
+      // Without a glyph table the bytes would go out as they are: only
+      // ASCII is shown as itself then.
+      if (control || (glyphs_ == nullptr && byte >= 128)) {
+        shown += "\\x";
+        shown += kHex[byte >> 4];
+        shown += kHex[byte & 15];
+      } else if (glyphs_ != nullptr) {
+        shown += (*glyphs_)[byte];
+      } else {
+        shown += c;
+      }
+    }
+    shown += '"';
+    return shown;
+  }
+  // A path in double quotes.  In a UTF-8 report its names are the
+  // characters they are; every other byte is shown as Shown shows it.
+  std::string Path(std::string_view path) const {
+    if (!utf8_paths_) return Shown(path);
+    std::string shown = "\"";
+    for (std::size_t i = 0; i < path.size();) {
+      const std::size_t length = Utf8SequenceLength(path.substr(i));
+      if (length > 1) {
+        shown += path.substr(i, length);
+        i += length;
+      } else {
+        shown += Plain(path.substr(i, 1));
+        ++i;
+      }
+    }
+    shown += '"';
+    return shown;
+  }
+  // Words that may hold bytes from outside (a system's message), each
+  // control byte as \xHH, without quotes.
+  std::string Plain(std::string_view text) const {
+    const std::string shown = Shown(text);
+    return shown.substr(1, shown.size() - 2);
+  }
+  void Send() { out_.Write(text_); }
+
+ private:
+  // The length of the UTF-8 sequence of more than one byte that `bytes`
+  // starts with, 1 where it starts with none.
+  static std::size_t Utf8SequenceLength(std::string_view bytes) {
+    const auto lead = static_cast<std::uint8_t>(bytes[0]);
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 1;
+    if (length == 1 || bytes.size() < length) return 1;
+    for (std::size_t i = 1; i < length; ++i)
+      if ((static_cast<std::uint8_t>(bytes[i]) & 0xC0) != 0x80) return 1;
+    return length;
+  }
+
+  ByteOutput& out_;
+  const GlyphTable* glyphs_;
+  bool utf8_paths_;
+  std::string text_;
+};
+
+// The error's number and message.
+std::string ErrorText(const NumberedError& error);
+
+// The error with the words that say why, when it has them.
+std::string RefusalText(const Report& r, const NumberedError& error);
+
+// Runs `operation` and hands back the numbered error it raises, if any.
+template <typename Operation>
+std::optional<NumberedError> Raised(Operation&& operation) {
+  try {
+    operation();
+  } catch (const NumberedError& error) {
+    return error;
+  } catch (const std::bad_alloc&) {
+    return NumberedError(7, Step::kUnexpected);
+  }
+  return std::nullopt;
+}
+
+}  // namespace paxlor
