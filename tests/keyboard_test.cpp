@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "support/files.h"
 #include "support/pty_screen.h"
 
 namespace paxlor {
@@ -62,12 +63,14 @@ TEST(KeyboardTest, AHangUpGivesTheTerminalBack) {
 // it back.  Another session's terminal ("setsid paxlor" typed in a shell)
 // is not claimed, but the cursor the run hid is shown again.
 TEST(KeyboardTest, WithoutAControllingTerminalTheTerminalIsGivenBack) {
+  const test::TempDir node;  // where the failed runs log
   for (const PtyOptions::Job job : {PtyOptions::Job::kUncontrolled, PtyOptions::Job::kOtherSession}) {
     const bool claimed = job == PtyOptions::Job::kUncontrolled;
     SCOPED_TRACE(claimed ? "no session's terminal" : "another session's terminal");
     for (int signal_number : {SIGTERM, SIGHUP}) {
       PtyOptions options;
       options.job = job;
+      options.directory = node.path();
       options.arguments = {"/nonexistent/bbs"};
       options.signal = signal_number;
       options.key_after = "Has Occured!";
@@ -78,6 +81,7 @@ TEST(KeyboardTest, WithoutAControllingTerminalTheTerminalIsGivenBack) {
     }
     PtyOptions options;
     options.job = job;
+    options.directory = node.path();
     options.arguments = {"/nonexistent/bbs"};
     options.key = "\x13";
     options.key_after = "Has Occured!";
