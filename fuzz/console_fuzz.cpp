@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/stream_sink.h"
 #include "console/terminal_profile.h"
 #include "console/terminal_renderer.h"
 #include "errors/numbered_error.h"

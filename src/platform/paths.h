@@ -1,5 +1,7 @@
 // From the home path a BBS passes (either separator, upper-cased by the
-// command tail) to a path on a case-sensitive Linux file system.
+// command tail) to a path of the system: on POSIX a case-sensitive file
+// system, where every part is matched without regard to letter case; on
+// Windows, whose file system ignores case, the name as given.
 #pragma once
 
 #include <optional>

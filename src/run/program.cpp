@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "console/stream_sink.h"
 #include "console/terminal_renderer.h"
 #include "files/file_table.h"
 #include "platform/clock.h"

@@ -41,16 +41,16 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The users whose links are followed and whose files are opened: the one
-// running the program, root, and the owner of the directory that holds the
-// name (who could replace the name anyway).  This is the kernel's rule for
-// links in sticky directories, kept in every directory.
 // The user the run acts as, which no run changes.
 uid_t EffectiveUser() {
   static const uid_t user = geteuid();
   return user;
 }
 
+// The users whose links are followed and whose files are opened: the one
+// running the program, root, and the owner of the directory that holds the
+// name (who could replace the name anyway).  This is the kernel's rule for
+// links in sticky directories, kept in every directory.
 bool Trusted(uid_t owner, const std::string& path) {
   if (owner == EffectiveUser() || owner == 0) return true;
   struct stat directory {};
@@ -105,17 +105,7 @@ UniqueFd Create(const std::string& path, OpenPurpose purpose) {
       ::open(path.c_str(), AccessMode(purpose) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
 }
 
-// Opens `path` for `purpose` by the rules of the file table.  A descriptor
-// of the name itself (O_PATH, which opens nothing) is looked at first; the
-// file is then opened without following links, and must be the very file
-// that was looked at, so that nobody can swap the name in between.  A
-// refusal of the file table's own raises 75; a refusal of the system's
-// returns no descriptor, with errno set.
-//
-// A dry open (`probe` set) opens nothing for writing and creates nothing:
-// it finds whether the open would succeed and what it would meet, and
-// returns a read-only descriptor of an existing file for its lock to be
-// tried (none where the file cannot be read).
+// What a dry open found.
 struct DryOpen {
   bool would_create = false;
   bool exists = false;  // an existing file would be opened
@@ -141,6 +131,17 @@ bool CouldCreate(const std::string& path) {
   return faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+// Opens `path` for `purpose` by the rules of the file table.  A descriptor
+// of the name itself (O_PATH, which opens nothing) is looked at first; the
+// file is then opened without following links, and must be the very file
+// that was looked at, so that nobody can swap the name in between.  A
+// refusal of the file table's own raises 75; a refusal of the system's
+// returns no descriptor, with errno set.
+//
+// A dry open (`probe` set) opens nothing for writing and creates nothing:
+// it finds whether the open would succeed and what it would meet, and
+// returns a read-only descriptor of an existing file for its lock to be
+// tried (none where the file cannot be read).
 Opened OpenSafely(const std::string& path, OpenPurpose purpose, Step step, DryOpen* probe = nullptr) {
   const bool writes = purpose != OpenPurpose::kReading;
   std::string current = path;
