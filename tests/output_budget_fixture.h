@@ -25,6 +25,18 @@ class OutputBudgetTest : public test::BbsFixture {
   OutputBudgetTest() { WriteCaller(); }
   // A run on the scratch BBS, or on a home that does not exist (76).
   std::vector<std::string> Tail(bool good) const { return {good ? Home() : root / "missing"}; }
+  // A run on a terminal that the caller stopped with XOFF before it began,
+  // under the short budget, as a job of kind `job`.
+  PtyOptions OnAStoppedTerminal(bool good, PtyOptions::Job job) const {
+    PtyOptions options;
+    options.arguments = Tail(good);
+    options.directory = Node();
+    options.job = job;
+    options.type_ahead = "\x13";
+    options.environment = {kShortBudget};
+    options.timeout_ms = 20'000;
+    return options;
+  }
   void ExpectRunEnded(int status, bool good, int expected_status_if_bad = 76) const {
     if (good) {
       EXPECT_EQ(status, 0);

@@ -44,21 +44,19 @@ TEST_F(OutputBudgetTest, CtrlSFromTheCallerIsAKey) {
   }
 }
 
-// A terminal the run does not claim (another session's, "setsid paxlor")
-// stays stopped by the caller's XOFF: the budget ends the waiting.
+// A terminal stopped by the caller's XOFF: in the background, where the
+// run leaves the keyboard alone, it stays stopped, and the budget ends
+// the waiting; on another session's terminal as well.
 TEST_F(OutputBudgetTest, ATerminalStoppedByXoffIsGivenUpOn) {
-  for (const bool good : {false, true}) {
-    SCOPED_TRACE(good ? "good run" : "failing run");
-    PtyOptions options;
-    options.arguments = Tail(good);
-    options.directory = Node();
-    options.job = PtyOptions::Job::kOtherSession;
-    options.type_ahead = "\x13";
-    options.environment = {kShortBudget};
-    options.timeout_ms = 20'000;
-    const test::PtyResult run = test::RunInPty(options);
-    ExpectRunEnded(run.status, good);
-    EXPECT_LT(run.seconds, 10.0);
+  for (const PtyOptions::Job job : {PtyOptions::Job::kOtherSession, PtyOptions::Job::kBackground}) {
+    for (const bool good : {false, true}) {
+      SCOPED_TRACE(
+          std::string(job == PtyOptions::Job::kBackground ? "in the background" : "another session's") +
+          (good ? ", good run" : ", failing run"));
+      const test::PtyResult run = test::RunInPty(OnAStoppedTerminal(good, job));
+      ExpectRunEnded(run.status, good);
+      EXPECT_LT(run.seconds, 10.0);
+    }
   }
 }
 
@@ -82,15 +80,9 @@ TEST_F(OutputBudgetTest, TheBudgetHoldsWhateverTheHostPasses) {
       int status = -1;
       double seconds = 0;
       if (output == Output::kTerminal) {
-        PtyOptions options;
-        options.arguments = Tail(true);
-        options.directory = Node();
         // A job in the background leaves the keyboard alone, so the
         // terminal stays stopped.
-        options.job = PtyOptions::Job::kBackground;
-        options.type_ahead = "\x13";
-        options.environment = {kShortBudget};
-        options.timeout_ms = 20'000;
+        PtyOptions options = OnAStoppedTerminal(true, PtyOptions::Job::kBackground);
         options.host = host;
         const test::PtyResult run = test::RunInPty(options);
         status = run.status;
