@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "doorfile/door_file.h"
@@ -164,6 +165,27 @@ TEST_F(WindowsLocksTest, ReadersShareAndAWriterWaitsForThem) {
   files.CloseAllQuietly();
   EXPECT_EQ(test::ErrorOf([&] { files.Open(2, path_, OpenPurpose::kAppending, kDoorFileSteps); }), 70);
   Unlock();
+}
+
+// --check's probe waits for another node's lock as the run does: it gets
+// the lock once the other lets go within the wait, and tells how long it
+// waited; one kept past the wait gives 70.
+TEST_F(WindowsLocksTest, AProbeWaitsAsTheRunDoes) {
+  Lock(true);
+  FileTable files;
+  std::thread other([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Unlock();
+  });
+  EXPECT_EQ(test::ErrorOf([&] { files.Probe(path_, OpenPurpose::kWriting, kDoorFileSteps); }), 0);
+  other.join();
+  EXPECT_GE(files.last_lock_wait(), std::chrono::milliseconds(200));
+  Lock(true);
+  files.set_lock_wait(std::chrono::milliseconds(200));
+  EXPECT_EQ(test::ErrorOf([&] { files.Probe(path_, OpenPurpose::kWriting, kDoorFileSteps); }), 70);
+  Unlock();
+  EXPECT_EQ(test::ErrorOf([&] { files.Probe(path_, OpenPurpose::kWriting, kDoorFileSteps); }), 0);
+  EXPECT_EQ(files.last_lock_wait().count(), 0) << "had at once";
 }
 
 // The command line as hosts and door scripts write it: CommandLineToArgvW's
