@@ -128,7 +128,7 @@ int ProgramMain(int argc, const char* const* argv) {
     }
     if (!options.socket_given) {
       switch (ClassifyTail(arguments)) {
-        // A text that did not reach its reader in full, as a report.
+        // A text that did not reach its reader in full ends 255, as a report does.
         case TailKind::kHelp:
           return WriteOut(std::string(kUsageLine) + "\n" + kHelpBody + "See " +
                           std::string(ManualReference()) + ".\n")
