@@ -9,7 +9,7 @@ namespace paxlor {
 // handle on Windows; wide enough for either.  -1 for none.
 using SocketHandle = std::intptr_t;
 
-// The program's own standard streams.
-enum class StandardStream { kInput, kOutput, kError };
+// The program's own standard streams, numbered as their descriptors.
+enum class StandardStream { kInput = 0, kOutput = 1, kError = 2 };
 
 }  // namespace paxlor

@@ -62,14 +62,12 @@ std::string ProbeText(ProbeResult result, std::string_view exists) {
 std::string_view FormText(bool named) { return named ? "drop file" : "home directory"; }
 
 // What was read, or for a file too short for its format, what it held.
-void ReportInput(Report& r, std::string_view typed, const DropFileReading* reading,
-                 const std::optional<NumberedError>& error, std::chrono::microseconds lock_wait) {
+void ReportInput(Report& r, std::string_view typed, const DropFileReading* reading, const ShortFile* read,
+                 std::chrono::microseconds lock_wait) {
   r.Section("input");
   r.Fact("tail", r.Path(typed));
   if (reading == nullptr) {
-    const std::optional<ShortFile> read =
-        error && error->number() == 62 ? ReadShortFile(typed) : std::nullopt;
-    if (!read) {
+    if (read == nullptr) {
       r.Fact("path", "none read");
       return;
     }
@@ -225,7 +223,7 @@ void ReportTerminal(Report& r, const CallerSocket& caller, const ConsoleOutput& 
 
 // How the run would end: the status it returns.
 int ReportResult(Report& r, const std::optional<NumberedError>& error,
-                 const std::optional<NumberedError>& fatal, std::string_view typed) {
+                 const std::optional<NumberedError>& fatal, std::string_view typed, const ShortFile* read) {
   r.Section("result");
   int status = kConvertedStatus;
   if (!error) {
@@ -237,7 +235,7 @@ int ReportResult(Report& r, const std::optional<NumberedError>& error,
                                "Has Occured!");
     r.Fact("message", ErrorMessage(error->number()));
     r.Fact("location", LocationText(error->step()));
-    Explain(r, *error, typed);
+    Explain(r, *error, typed, read);
     if (fatal) {
       r.Fact("fatal-report", std::string(ErrorMessage(fatal->number())) +
                                  " in line No line number in module PAXLOR   at address " +
@@ -270,12 +268,17 @@ int CheckSteps(const std::string& typed, const CallerSocket& caller, ByteOutput&
   DropFileReading reading;
   std::optional<NumberedError> error = Raised([&] { reading = ReadDoorInformation(files, typed, lines); });
   files.CloseAllQuietly();
-  ReportInput(r, typed, error ? nullptr : &reading, error, files.last_lock_wait());
+  // A file too short for its format is read to its end once, for the input
+  // and the result.
+  const std::optional<ShortFile> short_file =
+      error && error->number() == 62 ? ReadShortFile(typed) : std::nullopt;
+  const ShortFile* read = short_file ? &*short_file : nullptr;
+  ReportInput(r, typed, error ? nullptr : &reading, read, files.last_lock_wait());
   if (!error) ReportCaller(r, lines, reading);
   error = ReportOutput(r, files, lines, error);
   const std::optional<NumberedError> fatal = ReportLog(r, files);
   ReportTerminal(r, caller, console);
-  const int status = ReportResult(r, error, fatal, typed);
+  const int status = ReportResult(r, error, fatal, typed, read);
   r.Send();
   return status;
 }

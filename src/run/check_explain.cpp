@@ -76,7 +76,7 @@ std::optional<ShortFile> ReadShortFile(std::string_view typed) {
   return read;
 }
 
-void Explain(Report& r, const NumberedError& error, std::string_view typed) {
+void Explain(Report& r, const NumberedError& error, std::string_view typed, const ShortFile* read) {
   if (!error.file().empty()) r.Fact("file", r.Path(AbsolutePath(error.file())));
   if (!error.why().empty()) r.Fact("why", r.Plain(error.why()));
   const std::string last(LastComponent(typed));
@@ -100,8 +100,9 @@ void Explain(Report& r, const NumberedError& error, std::string_view typed) {
   const std::string file = target->names_file ? target->path : home_file;
   switch (error.number()) {
     case 62: {
-      const std::optional<ShortFile> read = ReadShortFile(typed);
-      if (!read) return;
+      std::optional<ShortFile> own;
+      if (read == nullptr && (own = ReadShortFile(typed))) read = &*own;
+      if (read == nullptr) return;
       r.Fact("file", r.Path(AbsolutePath(read->path)));
       r.Fact("lines-in-file", std::to_string(read->lines.size()));
       r.Fact("needs-line", std::to_string(LastLineRead(read->format, read->lines)) + " (" +

@@ -24,7 +24,7 @@ std::optional<ShortFile> ReadShortFile(std::string_view typed);
 
 // The facts that explain `error`, the error of a run on `typed`: the file
 // and the cause, and for the errors a door script meets most what stands
-// where.
-void Explain(Report& r, const NumberedError& error, std::string_view typed);
+// where.  `read` is the short file where the caller has read it already.
+void Explain(Report& r, const NumberedError& error, std::string_view typed, const ShortFile* read = nullptr);
 
 }  // namespace paxlor

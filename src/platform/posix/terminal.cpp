@@ -165,7 +165,7 @@ GlyphTable TextGlyphs() {
   ConsoleFacts facts;
   const char* term = std::getenv("TERM");
   const terminfo::Found found =
-      isatty(STDOUT_FILENO) != 0 && term != nullptr ? terminfo::Find(term) : terminfo::Found{};
+      StandardOutputIsTerminal() && term != nullptr ? terminfo::Find(term) : terminfo::Found{};
   return TerminalGlyphs(found.entry ? &*found.entry : nullptr, facts);
 }
 

@@ -98,22 +98,24 @@ std::size_t WriteWhole(HANDLE handle, std::string_view bytes) {
   return done;
 }
 
-// Writes the text to a console until all is written or a write fails:
-// all the bytes, or none.
-std::size_t WriteConsoleWhole(HANDLE console, std::string_view bytes, std::wstring_view text) {
+// Writes the text to a console until all is written or a write fails.
+bool WriteConsoleWhole(HANDLE console, std::wstring_view text) {
   while (!text.empty()) {
     DWORD wrote = 0;
     if (!WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr) || wrote == 0)
-      return 0;
+      return false;
     text.remove_prefix(wrote);
   }
-  return bytes.size();
+  return true;
 }
 
+// A console's text counts as all its bytes, or none.
 DWORD WINAPI WriteAll(void* argument) {
   auto* job = static_cast<WriteJob*>(argument);
-  job->done = job->text.empty() ? WriteWhole(job->handle, job->bytes)
-                                : WriteConsoleWhole(job->handle, job->bytes, job->text);
+  if (job->text.empty())
+    job->done = WriteWhole(job->handle, job->bytes);
+  else
+    job->done = WriteConsoleWhole(job->handle, job->text) ? job->bytes.size() : 0;
   return 0;
 }
 
