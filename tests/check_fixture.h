@@ -58,8 +58,9 @@ inline std::string DoorFileOf(const std::string& report) {
   std::string file;
   for (int n = 1; n <= 7; ++n) {
     const std::string value = Value(report, "line-" + std::to_string(n));
-    if (value.size() < 8) return "";
-    file += value.substr(1, value.size() - 8) + "\r\n";  // "text" CR LF
+    const std::size_t end = value.rfind("\" CR LF, ");  // "text" CR LF, where from
+    if (end == std::string::npos) return "";
+    file += value.substr(1, end - 1) + "\r\n";
   }
   return file;
 }

@@ -1,11 +1,12 @@
-#include "doorfile/door_file.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
 
+#include "dropfiles/door_lines.h"
+#include "dropfiles/reading.h"
+#include "dropfiles/writing.h"
 #include "support/files.h"
 #include "support/raises.h"
 
@@ -25,7 +26,12 @@ class DoorFileTest : public ::testing::Test {
     lines.entry(10) = "TRUE";
   }
   int Write() {
-    return ErrorOf([&] { WriteDoorFile(lines, files); });
+    return ErrorOf([&] {
+      PlannedFile file = NameFile("DOORFILE.SR");
+      const std::vector<std::string> texts(lines.begin(), lines.end());
+      FormFile(file, ReadCaller(DropFormat::kSfdoorsDat, texts, "SFDOORS.DAT"), {});
+      WritePlannedFile(file, files);
+    });
   }
 
   test::TempDir dir;

@@ -1,4 +1,4 @@
-#include "doorinfo/door_lines.h"
+#include "dropfiles/door_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,10 @@
 // The drop files of BBS packages: each format's lines into the door
 // information entries.
-#include "doorinfo/drop_file.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "dropfiles/reading.h"
 #include "support/files.h"
 #include "support/raises.h"
 
@@ -35,11 +34,10 @@ std::ostream& operator<<(std::ostream& out, const Entries& e) {
 }
 
 Entries Fill(DropFormat format, const std::vector<std::string>& lines, bool* local = nullptr) {
-  DoorLines door_lines;
-  const DropFileReading reading = FillDoorLines(format, lines, door_lines);
-  if (local != nullptr) *local = reading.local;
-  return {door_lines.entry(2), door_lines.entry(5),  door_lines.entry(6),
-          door_lines.entry(7), door_lines.entry(10), door_lines.entry(11)};
+  const CallerRecord caller = ReadCaller(format, lines, "DORINFO1.DEF");
+  if (local != nullptr) *local = caller.local();
+  const CallerSummary s = SummaryOf(caller);
+  return {s.name, s.baud, s.port, s.minutes, s.ansi ? "TRUE" : "FALSE", s.security};
 }
 
 TEST(DropFileTest, TheFormatIsToldByTheNameInAnyCase) {
@@ -240,8 +238,7 @@ TEST(DropFileTest, AFileOneLineShortIsInputPastEnd) {
       WriteFile(dir / "f", bytes);
       FileTable files;
       files.Open(kDoorInfoFile, dir / "f", OpenPurpose::kReading, kDoorInfoSteps);
-      DoorLines lines;
-      EXPECT_EQ(ErrorOf([&] { ReadOpenDropFile(c.format, files, lines); }), count < c.last ? 62 : 0);
+      EXPECT_EQ(ErrorOf([&] { ReadOpenDropFile(c.format, files, "f"); }), count < c.last ? 62 : 0);
     }
   }
 }

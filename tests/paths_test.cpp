@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "doorinfo/door_lines.h"
+#include "dropfiles/door_lines.h"
 #include "support/files.h"
 #include "support/raises.h"
 

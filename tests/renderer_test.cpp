@@ -179,16 +179,16 @@ TEST_F(RendererTest, CellsOutsideASmallTerminalAreNotDrawnAndTheEndIsBelowThem) 
 }
 
 TEST_F(RendererTest, AWholeRunScreenIsAFewKibInAFewWrites) {
-  DoorLines lines;
-  lines.entry(2) = "JOHN DOE";
-  lines.entry(5) = "2400";
-  lines.entry(6) = "1";
-  lines.entry(7) = "45";
-  lines.entry(11) = "10";
+  CallerSummary caller;
+  caller.name = "JOHN DOE";
+  caller.baud = "2400";
+  caller.port = "1";
+  caller.minutes = "45";
+  caller.security = "10";
   console.ClearScreen();
-  PaintRunScreen(console, lines, " 3:45 pm", "December 21st, 2023", "Sfdoors.Dat");
+  PaintRunScreen(console, caller, " 3:45 pm", "December 21st, 2023", "Sfdoors.Dat");
   console.Present();
-  PaintWritingLine(console);
+  PaintWritingPlace(console, 0, 1, "Doorfile.Sr");
   console.Present();
   PaintFinalStatus(console);
   console.Finish();

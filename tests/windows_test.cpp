@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "doorfile/door_file.h"
+#include "dropfiles/writing.h"
 #include "errors/numbered_error.h"
 #include "files/file_table.h"
 #include "platform/paths.h"

@@ -32,10 +32,12 @@ enum class Step : std::uint32_t {
   kFileNumber = 0x1300'0009,
   kListDirectory = 0x1300'000A,
   kDropFileName = 0x1300'000B,
-  // door file writer
+  // drop file writer
   kOpenDoorFile = 0x1400'0001,
   kTransferDoorFile = 0x1400'0002,
   kCloseDoorFile = 0x1400'0003,
+  kFormDropFile = 0x1400'0004,
+  kInputAsOutput = 0x1400'0005,
   // error log
   kOpenErrorLog = 0x1500'0001,
   kTransferErrorLog = 0x1500'0002,

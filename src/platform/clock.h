@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace paxlor {
 
@@ -22,6 +23,11 @@ class Clock {
   virtual LocalTime Now() = 0;
   virtual std::int64_t MonotonicNanoseconds() = 0;
 };
+
+// PAXLOR_TEST_CLOCK=YYYY-MM-DDTHH:MM:SSZ, a setting for tests: the UTC
+// instant that every reading of the wall clock gives, in seconds since
+// 1970; nothing when it is unset or of another form.
+std::optional<std::int64_t> TestClockSeconds();
 
 // The system clock, read through the C library only (so TZ is honoured and
 // an outside time-faking library can fix it).

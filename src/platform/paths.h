@@ -66,10 +66,15 @@ std::string_view LastComponent(std::string_view path);
 // (also when the directory cannot be listed).
 std::string NameInCurrentDirectory(std::string_view name);
 
-// The regular files (or links to one) of the current directory whose names
-// equal `name` when case is ignored, other than `name` itself, in byte
-// order; none when the directory cannot be listed.
-std::vector<std::string> OtherSpellingsInCurrentDirectory(std::string_view name);
+// The names of the regular files (or links to one) of `directory` ("" for
+// the current one) that equal `name` when case is ignored, other than
+// `name` itself, in byte order; none when the directory cannot be listed.
+// On Windows, whose names ignore case, none.
+std::vector<std::string> OtherSpellingsIn(const std::string& directory, std::string_view name);
+
+// Whether `a` and `b` are the same file, links followed: false when either
+// is not there.
+bool SameFile(const std::string& a, const std::string& b);
 
 // The deepest directory on `path` that exists, as the lookup finds it
 // ("." for a relative path of which none does), and the parts after it

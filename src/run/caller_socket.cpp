@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "doorinfo/door_lines.h"
-#include "doorinfo/drop_file.h"
+#include "dropfiles/door_lines.h"
+#include "dropfiles/reading.h"
 #include "errors/numbered_error.h"
 #include "files/file_table.h"
 #include "platform/paths.h"

@@ -1,5 +1,6 @@
 #include "run/check.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <optional>
@@ -7,11 +8,13 @@
 #include <vector>
 
 #include "charset/named_charsets.h"
-#include "doorfile/door_file.h"
-#include "doorinfo/door_lines.h"
-#include "doorinfo/drop_file.h"
+#include "dropfiles/caller_record.h"
+#include "dropfiles/forming.h"
+#include "dropfiles/reading.h"
+#include "dropfiles/writing.h"
 #include "errors/numbered_error.h"
 #include "files/file_table.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
 #include "run/caller_socket.h"
@@ -99,49 +102,104 @@ void ReportInput(Report& r, std::string_view typed, const DropFileReading* readi
   r.Fact("line-ends", LineEndsText(reading->ends));
 }
 
-void ReportCaller(Report& r, const DoorLines& lines, const DropFileReading& reading) {
-  r.Section("caller");
-  constexpr std::string_view kKeys[] = {"name", "baud", "port", "minutes", "ansi", "security"};
-  for (std::size_t i = 0; i < kDoorFieldCount; ++i) {
-    const std::string& value = lines.entry(EntryOf(static_cast<DoorField>(i)));
-    r.Fact(kKeys[i], r.Shown(value) + " (" + Lines(reading.sources[i]) + ")");
-  }
-  r.Fact("caller",
-         std::string(reading.local ? "local" : "remote") + " (" + Lines(reading.local_source) + ")");
+std::string SourceText(LineSource source) {
+  return source.line == kFileNameLine ? "the file's name" : Lines(source);
 }
 
-// The writes the run would make, probed instead of made: the first error
-// of the run, the read's or theirs.
-std::optional<NumberedError> ReportOutput(Report& r, FileTable& files, const DoorLines& lines,
-                                          std::optional<NumberedError> error) {
-  r.Section("output");
-  const std::array<std::string, kDoorFileLines> texts = DoorFileLines(lines);
-  r.Fact("doorfile", r.Path(AbsolutePath("DOORFILE.SR")));
-  if (error) {
-    r.Fact("written", "nothing: the run fails before it writes");
-  } else {
-    for (std::size_t i = 0; i < texts.size(); ++i)
-      r.Fact("line-" + std::to_string(i + 1), r.Shown(texts[i]) + " CR LF");
+void ReportCaller(Report& r, const DropFileReading& reading) {
+  const CallerRecord& caller = reading.caller;
+  const CallerSummary summary = SummaryOf(caller);
+  r.Section("caller");
+  auto from = [&caller](CallerField field) {
+    return caller.Has(field) ? " (" + SourceText(caller.SourceOf(field)) + ")" : std::string(" (no line)");
+  };
+  r.Fact("name", r.Shown(summary.name) +
+                     from(caller.Has(CallerField::kAlias) ? CallerField::kAlias : CallerField::kRealName));
+  r.Fact("baud", r.Shown(summary.baud) +
+                     (caller.local() ? " (" + Lines(caller.comm_source) + ")" : from(CallerField::kBaud)));
+  r.Fact("port", r.Shown(summary.port) + from(CallerField::kPort));
+  r.Fact("minutes", r.Shown(summary.minutes) + from(CallerField::kMinutes));
+  r.Fact("ansi", std::string(summary.ansi ? "yes" : "no") + " (" + Lines(caller.graphics_source) + ")");
+  r.Fact("security", r.Shown(summary.security) + from(CallerField::kSecurity));
+  r.Fact("caller", std::string(CommName(caller.comm)) + " (" + Lines(caller.comm_source) + ")");
+  if (caller.graphics)
+    r.Fact("graphics",
+           std::string(GraphicsName(*caller.graphics)) + " (" + Lines(caller.graphics_source) + ")");
+  // The rest of what the file carries, for the files --write forms.
+  for (std::size_t i = 0; i < kCallerFieldCount; ++i) {
+    const auto field = static_cast<CallerField>(i);
+    if (!caller.Has(field)) continue;
+    std::string key(FieldName(field));
+    std::replace(key.begin(), key.end(), ' ', '-');
+    r.Fact("field " + key, r.Shown(*caller.Get(field)) + from(field));
   }
-  std::vector<std::string> names;
-  const std::optional<NumberedError> listing = Raised([&] { names = DoorFileNames(); });
+}
+
+// One file the run would write: its lines and where each comes from, its
+// spellings, and its open, probed instead of made.  The planning's error
+// goes to `planned`, the probe's to `opened`.
+void ReportFile(Report& r, FileTable& files, std::string_view typed, const DropFileReading* reading,
+                const FormingContext& context, std::optional<NumberedError>& planned,
+                std::optional<NumberedError>& opened) {
+  r.Section("output");
+  PlannedFile file;
+  if (const std::optional<NumberedError> unnamed = Raised([&] { file = NameFile(typed); })) {
+    r.Fact("drop-file", r.Path(typed));
+    r.Fact("written", "refused: " + RefusalText(r, *unnamed));
+    if (!planned) planned = unnamed;
+    return;
+  }
+  r.Fact("drop-file", r.Path(AbsolutePath(file.names.front())));
+  r.Fact("format", FormatName(file.format));
+  std::optional<NumberedError> refused;
+  if (reading == nullptr) {
+    r.Fact("written", "nothing: the run fails before it writes");
+  } else if ((refused = Raised([&] {
+                RefuseInputAsOutput(file, reading->path);
+                FormFile(file, reading->caller, context);
+              }))) {
+    r.Fact("written", "refused: " + RefusalText(r, *refused));
+    if (!planned) planned = refused;
+  } else {
+    for (std::size_t i = 0; i < file.lines.size(); ++i) {
+      const FormedLine& line = file.lines[i];
+      std::string value = r.Shown(line.text) + " CR LF, " + OriginText(line.origin, reading->caller);
+      if (line.cut_from != 0)
+        value +=
+            "; cut to " + std::to_string(line.text.size()) + " bytes from " + std::to_string(line.cut_from);
+      r.Fact("line-" + std::to_string(i + 1), value);
+    }
+  }
   std::string others;
-  for (std::size_t i = 1; i < names.size(); ++i) others += (others.empty() ? "" : ", ") + r.Shown(names[i]);
+  for (std::size_t i = 1; i < file.names.size(); ++i)
+    others += (others.empty() ? "" : ", ") + r.Shown(file.names[i]);
   r.Fact("other-spellings", others.empty() ? "none" : others);
-  if (listing && !error) error = listing;
-  for (const std::string& name : names) {
+  for (const std::string& name : file.names) {
     ProbeResult result = ProbeResult::kExists;
-    const std::optional<NumberedError> refused =
+    const std::optional<NumberedError> probe =
         Raised([&] { result = files.Probe(name, OpenPurpose::kWriting, kDoorFileSteps); });
     const std::string key = "write " + r.Shown(name);
-    if (refused) {
-      r.Fact(key, "refused: " + RefusalText(r, *refused));
-      if (!error) error = refused;
+    if (probe) {
+      r.Fact(key, "refused: " + RefusalText(r, *probe));
+      if (!opened) opened = probe;
     } else {
       r.Fact(key, ProbeText(result, "would be rewritten"));
     }
     r.Fact("lock-wait", LockWaitText(files.last_lock_wait()));
   }
+}
+
+// The writes the run would make, in its order: every file formed, then
+// each opened.  Returns the first error of the run, the read's or theirs.
+std::optional<NumberedError> ReportOutput(Report& r, FileTable& files, const std::vector<std::string>& writes,
+                                          const DropFileReading* reading, const FormingContext& context,
+                                          std::optional<NumberedError> error) {
+  std::optional<NumberedError> planned;
+  std::optional<NumberedError> opened;
+  for (const std::string& typed : RunWrites(writes))
+    ReportFile(r, files, typed, reading, context, planned, opened);
+  if (!error) error = planned;
+  if (!error) error = opened;
   return error;
 }
 
@@ -246,7 +304,8 @@ int ReportResult(Report& r, const std::optional<NumberedError>& error,
   return status;
 }
 
-int CheckSteps(const std::string& typed, const CallerSocket& caller, ByteOutput& out, bool unicode) {
+int CheckSteps(const std::string& typed, const std::vector<std::string>& writes, const CallerSocket& caller,
+               ByteOutput& out, bool unicode) {
   // The caller's socket is found before any file is opened, as the run
   // finds it.
   RefuseClosedSocket(caller.refused);
@@ -264,9 +323,8 @@ int CheckSteps(const std::string& typed, const CallerSocket& caller, ByteOutput&
   // The run's own steps: the read, then every write the run would make,
   // probed instead of made.
   FileTable files;
-  DoorLines lines;
   DropFileReading reading;
-  std::optional<NumberedError> error = Raised([&] { reading = ReadDoorInformation(files, typed, lines); });
+  std::optional<NumberedError> error = Raised([&] { reading = ReadDoorInformation(files, typed); });
   files.CloseAllQuietly();
   // A file too short for its format is read to its end once, for the input
   // and the result.
@@ -274,8 +332,11 @@ int CheckSteps(const std::string& typed, const CallerSocket& caller, ByteOutput&
       error && error->number() == 62 ? ReadShortFile(typed) : std::nullopt;
   const ShortFile* read = short_file ? &*short_file : nullptr;
   ReportInput(r, typed, error ? nullptr : &reading, read, files.last_lock_wait());
-  if (!error) ReportCaller(r, lines, reading);
-  error = ReportOutput(r, files, lines, error);
+  if (!error) ReportCaller(r, reading);
+  FormingContext context;
+  if (caller.from != CallerSocket::From::kNone) context.socket = caller.handle;
+  context.now = SystemClock().Now();
+  error = ReportOutput(r, files, writes, error ? nullptr : &reading, context, error);
   const std::optional<NumberedError> fatal = ReportLog(r, files);
   ReportTerminal(r, caller, console);
   const int status = ReportResult(r, error, fatal, typed, read);
@@ -305,12 +366,13 @@ int CheckRun(const TailOptions& options, ByteOutput& out, bool unicode) {
   // is no open socket fails first, whatever the path.
   const CallerSocket caller = FindCallerSocket(options, true);
   const bool refused = caller.refused >= 0;
-  if ((options.socket_given && !options.socket) || (!refused && (typed.empty() || typed.front() == '-'))) {
+  if ((options.socket_given && !options.socket) || options.bad_write ||
+      (!refused && (typed.empty() || typed.front() == '-'))) {
     out.Write(std::string(kUsageLine) + "\n" + std::string(kUsageErrorLine) + "\n");
     return kUsageStatus;
   }
   try {
-    return CheckSteps(typed, caller, out, unicode);
+    return CheckSteps(typed, options.writes, caller, out, unicode);
   } catch (const NumberedError& error) {
     return Unfinished(out, typed, error);
   } catch (const std::bad_alloc&) {

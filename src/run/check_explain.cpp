@@ -1,6 +1,6 @@
 #include "run/check_explain.h"
 
-#include "doorinfo/door_lines.h"
+#include "dropfiles/door_lines.h"
 #include "files/file_table.h"
 #include "platform/paths.h"
 #include "run/command_tail.h"
@@ -105,7 +105,7 @@ void Explain(Report& r, const NumberedError& error, std::string_view typed, cons
       if (read == nullptr) return;
       r.Fact("file", r.Path(AbsolutePath(read->path)));
       r.Fact("lines-in-file", std::to_string(read->lines.size()));
-      r.Fact("needs-line", std::to_string(LastLineRead(read->format, read->lines)) + " (" +
+      r.Fact("needs-line", std::to_string(RequiredLines(read->format, read->lines)) + " (" +
                                std::string(FormatName(read->format)) + ")");
       return;
     }

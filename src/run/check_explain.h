@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "doorinfo/drop_file.h"
+#include "dropfiles/reading.h"
 #include "errors/numbered_error.h"
 #include "run/check_report.h"
 

@@ -1,5 +1,7 @@
 #include "run/command_tail.h"
 
+#include "dropfiles/writing.h"
+
 namespace paxlor {
 
 std::string JoinedTail(std::span<const char* const> arguments) {
@@ -56,6 +58,17 @@ TailOptions ReadOptions(std::span<const char* const> arguments) {
       options.socket_given = true;
       if (arguments.size() > 1) options.socket = DescriptorNumber(arguments[1]);
       arguments = arguments.subspan(arguments.size() > 1 ? 2 : 1);
+    } else if (option == "--write" || option.starts_with("--write=")) {
+      const bool joined = option != "--write";
+      if (!joined && arguments.size() < 2) {
+        options.bad_write = true;
+        arguments = arguments.subspan(1);
+        continue;
+      }
+      const std::string_view name = joined ? option.substr(8) : std::string_view(arguments[1]);
+      if (!OutputFormat(name)) options.bad_write = true;
+      options.writes.emplace_back(name);
+      arguments = arguments.subspan(joined ? 1 : 2);
     } else {
       break;
     }

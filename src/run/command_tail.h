@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace paxlor {
 
@@ -27,14 +28,18 @@ std::string HomePath(std::string_view command_text);
 enum class TailKind { kHomePath, kHelp, kVersion, kCheck };
 TailKind ClassifyTail(std::span<const char* const> arguments);
 
-// The options in front of the path, in either order: --check, and
-// --socket N, the caller's socket that the host passes (its descriptor
-// number).
+// The options in front of the path, in any order: --check; --socket N,
+// the caller's socket that the host passes (its descriptor number); and
+// --write NAME (or --write=NAME), as often as there are files to write.
 struct TailOptions {
   bool check = false;
   bool socket_given = false;
   // N as a number; nothing when it is none (then the run shows the usage).
   std::optional<int> socket;
+  // The files to write, in the order given; DOORFILE.SR alone when none.
+  std::vector<std::string> writes;
+  // A --write without a NAME, or with a NAME of no format: the usage.
+  bool bad_write = false;
   std::span<const char* const> rest;  // the path, and whatever follows
 };
 TailOptions ReadOptions(std::span<const char* const> arguments);

@@ -3,14 +3,25 @@
 // the same way.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "doorinfo/door_lines.h"
-#include "doorinfo/drop_file.h"
+#include "dropfiles/forming.h"
+#include "dropfiles/reading.h"
+#include "dropfiles/writing.h"
 #include "files/file_table.h"
 
 namespace paxlor {
 
-DropFileReading ReadDoorInformation(FileTable& files, std::string_view typed_tail, DoorLines& lines);
+DropFileReading ReadDoorInformation(FileTable& files, std::string_view typed_tail);
+
+// The files a run writes: those --write named, in order, else DOORFILE.SR.
+std::vector<std::string> RunWrites(const std::vector<std::string>& writes);
+
+// The file `typed` names, formed for the caller `reading` read, and
+// refused with 55 when it is the file read.
+PlannedFile PlanRunFile(std::string_view typed, const DropFileReading& reading,
+                        const FormingContext& context);
 
 }  // namespace paxlor

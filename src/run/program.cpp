@@ -34,12 +34,18 @@ constexpr char kHelpBody[] =
     "DOOR.SYS, DOOR32.SYS, DORINFOn.DEF, CHAIN.TXT, CALLINFO.BBS or\n"
     "SFDOORS.DAT, told by its name in any letter case.\n"
     "\n"
+    "paxlor --write NAME HOME (or FILE) writes the drop file NAME instead of\n"
+    "DOORFILE.SR, for a door that reads another format: DOORFILE.SR,\n"
+    "SFDOORS.DAT, DOOR.SYS, DOOR32.SYS, DORINFOn.DEF (n = 0-9 or A-Z),\n"
+    "CHAIN.TXT or CALLINFO.BBS, in any letter case, or a path ending in one.\n"
+    "Give --write once for each file, in the order they are written.\n"
+    "\n"
     "paxlor --check HOME (or FILE) tells on standard error what a run would\n"
     "read, write and show, writes nothing, and ends with the run's status.\n"
     "\n"
     "paxlor --socket N HOME (or FILE) draws the screen on the caller's socket\n"
     "that the BBS passes as descriptor N (%H; a handle on Windows), as an ANSI\n"
-    "terminal in code page 437, in place of standard output.  Both options go\n"
+    "terminal in code page 437, in place of standard output.  Options go\n"
     "before the path.  On Windows the socket of a DOOR32.SYS of comm type 2\n"
     "(its line 2) is drawn on too, when no --socket is given.\n"
     "\n"
@@ -48,9 +54,11 @@ constexpr char kHelpBody[] =
     "254) for a logged error, 255 when even the log could not be written.\n";
 
 int ConversionRun(const TailOptions& options) {
-  // N that is no number gives the usage; N that is no open socket, error 52.
+  // N that is no number gives the usage, as a NAME of no format does; N
+  // that is no open socket, error 52.
   const std::span<const char* const> arguments =
-      options.socket_given && !options.socket ? std::span<const char* const>() : options.rest;
+      (options.socket_given && !options.socket) || options.bad_write ? std::span<const char* const>()
+                                                                     : options.rest;
   const CallerSocket caller = FindCallerSocket(options, false);
   const bool on_socket = caller.from != CallerSocket::From::kNone;
   DescriptorOutput standard_output =
@@ -95,6 +103,8 @@ int ConversionRun(const TailOptions& options) {
   // On a socket the fatal report asks for no key: nothing is read from it.
   session.interactive = !on_socket && keyboard->IsTerminal() && stdout_is_terminal;
   session.refused_socket = caller.refused;
+  if (on_socket) session.caller_socket = caller.handle;
+  session.writes = options.writes;
   return Run(session, arguments);
 }
 

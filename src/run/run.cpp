@@ -2,8 +2,8 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
-#include "doorfile/door_file.h"
 #include "run/caller_socket.h"
 #include "run/clock_texts.h"
 #include "run/command_tail.h"
@@ -28,14 +28,22 @@ int Convert(Session& s, std::string_view typed) {
   s.console.ClearScreen();
   const std::string date_phrase = DatePhrase(DateText(s.clock.Now()));
   const std::string time_phrase = TimePhrase(TimeText(s.clock.Now()));
-  DoorLines lines;
-  const DropFileReading reading = ReadDoorInformation(s.files, typed, lines);
-  PaintRunScreen(s.console, lines, time_phrase, date_phrase, reading.reading_name);
+  const DropFileReading reading = ReadDoorInformation(s.files, typed);
+  // Every file is formed and checked before the first is opened: a value
+  // a format cannot hold fails the run before anything is written.
+  FormingContext context;
+  context.socket = s.caller_socket;
+  context.now = s.clock.Now();
+  std::vector<PlannedFile> planned;
+  for (const std::string& name : RunWrites(s.writes)) planned.push_back(PlanRunFile(name, reading, context));
+  PaintRunScreen(s.console, SummaryOf(reading.caller), time_phrase, date_phrase, reading.screen_name);
   s.console.Present();
   CountPause();
-  PaintWritingLine(s.console);
-  s.console.Present();
-  WriteDoorFile(lines, s.files);
+  for (std::size_t i = 0; i < planned.size(); ++i) {
+    PaintWritingPlace(s.console, i, planned.size(), planned[i].screen_name);
+    s.console.Present();
+    WritePlannedFile(planned[i], s.files);
+  }
   CountPause();
   PaintFinalStatus(s.console);
   return EndOfRun(s, kConvertedStatus);

@@ -64,16 +64,16 @@ void PaintBanner(TextConsole& console) {
   PaintLine(console, kRed, FrameEdge(5, kBottomLeft, kBottomRight));
 }
 
-void PaintCallerSummary(TextConsole& console, const DoorLines& lines, std::string_view time_phrase,
+void PaintCallerSummary(TextConsole& console, const CallerSummary& caller, std::string_view time_phrase,
                         std::string_view date_phrase) {
   console.SetColour(kBrightWhite);
   console.WriteLine("");
   console.WriteLine("    \xFE User Information:");
   console.TabToColumn(10);
   console.WriteText("\xFE ");
-  console.WriteText(lines.entry(2));
+  console.WriteText(caller.name);
   console.WriteText(" Into Door With ");
-  console.WriteText(lines.entry(7));
+  console.WriteText(caller.minutes);
   console.WriteLine(" Minutes Remaining,");
   console.TabToColumn(10);
   console.WriteText("\xFE at");
@@ -83,13 +83,13 @@ void PaintCallerSummary(TextConsole& console, const DoorLines& lines, std::strin
   console.WriteLine(".");
   console.TabToColumn(10);
   console.WriteText("\xFE Security level: ");
-  console.WriteText(lines.entry(11));
+  console.WriteText(caller.security);
   console.TabToColumn(34);
   console.WriteText("\xFE Baud Rate: ");
-  console.WriteText(lines.entry(5));
+  console.WriteText(caller.baud);
   console.TabToColumn(55);
   console.WriteText("\xFE Comm port: ");
-  console.WriteLine(lines.entry(6));
+  console.WriteLine(caller.port);
 }
 
 void PaintStatus(TextConsole& console, int colour, std::string_view status) {
@@ -100,10 +100,10 @@ void PaintStatus(TextConsole& console, int colour, std::string_view status) {
 
 }  // namespace
 
-void PaintRunScreen(TextConsole& console, const DoorLines& lines, std::string_view time_phrase,
+void PaintRunScreen(TextConsole& console, const CallerSummary& caller, std::string_view time_phrase,
                     std::string_view date_phrase, std::string_view reading_name) {
   PaintBanner(console);
-  PaintCallerSummary(console, lines, time_phrase, date_phrase);
+  PaintCallerSummary(console, caller, time_phrase, date_phrase);
   PaintStatus(console, kLightRedBlinking, " Working");
   // The file list always starts on row 15, however far the summary reached.
   console.MoveCursor(14, 1);
@@ -116,10 +116,23 @@ void PaintRunScreen(TextConsole& console, const DoorLines& lines, std::string_vi
   console.WriteLine("\xFE Reading " + std::string(reading_name));
 }
 
-void PaintWritingLine(TextConsole& console) {
-  console.WriteLine("");
-  console.TabToColumn(10);
-  console.WriteLine("\xFE Writing Doorfile.Sr");
+void PaintWritingPlace(TextConsole& console, std::size_t index, std::size_t count,
+                       std::string_view screen_name) {
+  constexpr std::size_t kPlaces = 9;
+  constexpr std::size_t kPerRow = 3;
+  constexpr int kColumns[kPerRow] = {10, 33, 56};
+  if (index >= kPlaces) return;  // counted in the last place
+  if (index == 0) console.WriteLine("");
+  const bool more = index == kPlaces - 1 && count > kPlaces;
+  const std::string text = more ? "\xFE And " + std::to_string(count - index) + " More"
+                                : "\xFE Writing " + std::string(screen_name);
+  console.TabToColumn(kColumns[index % kPerRow]);
+  // A row's last place ends its row, so that the stream gets no cursor
+  // moves.
+  if (index % kPerRow == kPerRow - 1 || index + 1 == count || more)
+    console.WriteLine(text);
+  else
+    console.WriteText(text);
 }
 
 void PaintFinalStatus(TextConsole& console) {

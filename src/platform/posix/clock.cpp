@@ -6,7 +6,10 @@ namespace paxlor {
 
 LocalTime SystemClock::Now() {
   timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
+  if (const std::optional<std::int64_t> fixed = TestClockSeconds())
+    now.tv_sec = static_cast<time_t>(*fixed);
+  else
+    clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
   localtime_r(&now.tv_sec, &local);
   return LocalTime{local.tm_year + 1900,

@@ -252,16 +252,23 @@ std::string NameInCurrentDirectory(std::string_view name) {
   return !found || found->empty() ? exact : found->front();
 }
 
-std::vector<std::string> OtherSpellingsInCurrentDirectory(std::string_view name) {
+std::vector<std::string> OtherSpellingsIn(const std::string& directory, std::string_view name) {
   std::vector<std::string> others;
-  std::optional<std::vector<std::string>> found = Spellings("", name);
+  const std::string within = directory.empty() || directory.back() == '/' ? directory : directory + '/';
+  std::optional<std::vector<std::string>> found = Spellings(within, name);
   if (!found) return others;  // spellings that cannot be seen are left alone
   for (std::string& spelling : *found) {
     if (spelling == name) continue;
-    const std::optional<struct stat> st = StatOf(spelling);
+    const std::optional<struct stat> st = StatOf(Within(within, spelling));
     if (st && S_ISREG(st->st_mode)) others.push_back(std::move(spelling));
   }
   return others;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const std::optional<struct stat> first = StatOf(a);
+  const std::optional<struct stat> second = StatOf(b);
+  return first && second && first->st_dev == second->st_dev && first->st_ino == second->st_ino;
 }
 
 std::string AbsolutePath(const std::string& path) {

@@ -8,7 +8,9 @@ namespace paxlor {
 // The C library's local time, so that TZ is honoured as on Linux (in the
 // Microsoft runtime's own syntax, "EST5EDT"); without it, Windows' zone.
 LocalTime SystemClock::Now() {
-  const auto now = std::chrono::system_clock::now();
+  const std::optional<std::int64_t> fixed = TestClockSeconds();
+  const auto now = fixed ? std::chrono::system_clock::time_point(std::chrono::seconds(*fixed))
+                         : std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   const auto milliseconds =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;

@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
 #include "errors/numbered_error.h"
 #include "platform/win32/system_errors.h"
@@ -120,7 +122,30 @@ std::string_view LastComponent(std::string_view path) {
 
 std::string NameInCurrentDirectory(std::string_view name) { return std::string(name); }
 
-std::vector<std::string> OtherSpellingsInCurrentDirectory(std::string_view) { return {}; }
+std::vector<std::string> OtherSpellingsIn(const std::string&, std::string_view) { return {}; }
+
+namespace {
+
+// The volume and the file index of the file at `path`; nothing when it
+// cannot be opened to be looked at.
+std::optional<std::tuple<DWORD, DWORD, DWORD>> FileIdentity(const std::string& path) {
+  const HANDLE file =
+      CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool told = GetFileInformationByHandle(file, &information) != 0;
+  CloseHandle(file);
+  if (!told) return std::nullopt;
+  return std::tuple(information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow);
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const auto first = FileIdentity(a);
+  return first && first == FileIdentity(b);
+}
 
 std::pair<std::string, std::string> ExistingPart(std::string_view path) {
   std::string found = ".";

@@ -1,4 +1,4 @@
-#include "doorinfo/door_lines.h"
+#include "dropfiles/door_lines.h"
 
 #include <new>
 
@@ -17,12 +17,14 @@ constexpr char kEndOfFileMark = 26;
 bool EndsOrDrops(char byte) {
   return byte == kLineFeed || byte == kCarriageReturn || byte == kEndOfFileMark || byte == kNul;
 }
-}  // namespace
 
-std::string ReadTextLine(FileTable& files, int number, LineEnds* ends) {
+enum class LineEnd { kLine, kNoneLeft, kTooLong };
+
+// The next line into `line`, and how it ended; a line too long is left
+// where it stands.
+LineEnd ReadInto(FileTable& files, int number, LineEnds* ends, std::string& line) {
   LineEnds ignored;
   LineEnds& counted = ends != nullptr ? *ends : ignored;
-  std::string line;
   // Every byte of the line counts against the limit, a dropped NUL too: a
   // file of nothing but NUL bytes ends in error 5, not in an endless read.
   std::size_t taken = 0;
@@ -31,7 +33,7 @@ std::string ReadTextLine(FileTable& files, int number, LineEnds* ends) {
     std::size_t plain = 0;
     while (plain < ahead.size() && !EndsOrDrops(ahead[plain])) ++plain;
     if (plain > 0) {
-      if (taken + plain > kMaxLineLength) Raise(5, Step::kLineTooLong);
+      if (taken + plain > kMaxLineLength) return LineEnd::kTooLong;
       try {
         line.append(ahead.substr(0, plain));
       } catch (const std::bad_alloc&) {
@@ -44,7 +46,7 @@ std::string ReadTextLine(FileTable& files, int number, LineEnds* ends) {
     // The end of the file, or its end mark.
     if (ahead.empty() || ahead[0] == kEndOfFileMark) {
       files.EndInput(number);
-      if (first) Raise(62, Step::kPastEnd);
+      if (first) return LineEnd::kNoneLeft;
       ++counted.none;
       break;
     }
@@ -61,8 +63,29 @@ std::string ReadTextLine(FileTable& files, int number, LineEnds* ends) {
       ++(pair ? counted.crlf : counted.cr);
       break;
     }
-    if (++taken > kMaxLineLength) Raise(5, Step::kLineTooLong);  // a NUL, dropped
+    if (++taken > kMaxLineLength) return LineEnd::kTooLong;  // a NUL, dropped
   }
+  return LineEnd::kLine;
+}
+
+}  // namespace
+
+std::string ReadTextLine(FileTable& files, int number, LineEnds* ends) {
+  std::string line;
+  switch (ReadInto(files, number, ends, line)) {
+    case LineEnd::kNoneLeft:
+      Raise(62, Step::kPastEnd);
+    case LineEnd::kTooLong:
+      Raise(5, Step::kLineTooLong);
+    case LineEnd::kLine:
+      break;
+  }
+  return line;
+}
+
+std::optional<std::string> ReadLineIfAny(FileTable& files, int number, LineEnds* ends) {
+  std::string line;
+  if (ReadInto(files, number, ends, line) != LineEnd::kLine) return std::nullopt;
   return line;
 }
 

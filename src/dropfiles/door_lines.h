@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@ class DoorLines {
   static constexpr int kLineCount = 32;
   const std::string& entry(int n) const { return lines_.at(static_cast<std::size_t>(n - 1)); }
   std::string& entry(int n) { return lines_.at(static_cast<std::size_t>(n - 1)); }
+  auto begin() const { return lines_.begin(); }
+  auto end() const { return lines_.end(); }
 
  private:
   std::array<std::string, kLineCount> lines_;
@@ -42,6 +45,11 @@ struct LineEnds {
 // kMaxLineLength bytes, NUL bytes counted.  Counts the line's end in
 // `ends` when given.
 std::string ReadTextLine(FileTable& files, int number, LineEnds* ends = nullptr);
+
+// The next line as ReadTextLine reads it, for a line a file may leave
+// out: nothing at the end of the file, and nothing for a line of more
+// than kMaxLineLength bytes, which ends the reading.  Never raises 62 or 5.
+std::optional<std::string> ReadLineIfAny(FileTable& files, int number, LineEnds* ends = nullptr);
 
 // Reads lines 1 to 32 of HomePath + "SFDOORS.DAT" into `lines`; returns the
 // path of the file read.

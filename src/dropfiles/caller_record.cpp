@@ -1,0 +1,42 @@
+#include "dropfiles/caller_record.h"
+
+namespace paxlor {
+
+std::string_view FieldName(CallerField field) {
+  constexpr std::array<std::string_view, kCallerFieldCount> kNames{
+      "alias",    "real name", "location", "phone",     "data phone", "user number",
+      "security", "minutes",   "seconds",  "baud rate", "DTE rate",   "port",
+      "handle",   "node",      "rows",     "BBS name",  "sysop name"};
+  return field == CallerField::kNone ? "no field" : kNames[static_cast<std::size_t>(field)];
+}
+
+std::string_view CommName(CommType comm) {
+  constexpr std::array<std::string_view, 5> kNames{"local", "remote on standard I/O", "remote on a socket",
+                                                   "remote on a serial port", "remote"};
+  return kNames[static_cast<std::size_t>(comm)];
+}
+
+std::string_view GraphicsName(Graphics graphics) {
+  constexpr std::array<std::string_view, 4> kNames{"ASCII", "ANSI", "AVATAR", "RIP"};
+  return kNames[static_cast<std::size_t>(graphics)];
+}
+
+CallerSummary SummaryOf(const CallerRecord& caller) {
+  auto text = [&caller](CallerField field, std::string_view otherwise) {
+    const std::optional<std::string>& value = caller.Get(field);
+    return value ? *value : std::string(otherwise);
+  };
+  CallerSummary summary;
+  summary.name =
+      caller.Has(CallerField::kAlias) ? *caller.Get(CallerField::kAlias) : text(CallerField::kRealName, "");
+  // A format without a rate of its own gives a remote caller the common
+  // 38400, and without a port, port 1.
+  summary.baud = caller.local() ? "0" : text(CallerField::kBaud, "38400");
+  summary.port = text(CallerField::kPort, caller.local() ? "0" : "1");
+  summary.minutes = text(CallerField::kMinutes, "");
+  summary.security = text(CallerField::kSecurity, "");
+  summary.ansi = caller.ansi();
+  return summary;
+}
+
+}  // namespace paxlor

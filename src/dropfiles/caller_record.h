@@ -1,0 +1,102 @@
+// The caller record: what a drop file tells of the caller and the BBS,
+// whatever format it came in, filled by a format's reader and written out
+// by any format's writer.  A field the file does not carry stays absent;
+// a field it carries keeps its bytes as they stood on the line.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace paxlor {
+
+enum class CallerField {
+  kAlias,
+  kRealName,
+  kLocation,
+  kPhone,
+  kDataPhone,
+  kUserNumber,
+  kSecurity,
+  kMinutes,
+  kSeconds,
+  kBaud,     // the caller's connect rate
+  kDteRate,  // the rate of the port
+  kPort,
+  kHandle,  // the channel's handle as the file gives it
+  kNode,
+  kRows,
+  kBbsName,
+  kSysopName,
+  kNone,  // no field: a line of fixed text
+};
+inline constexpr std::size_t kCallerFieldCount = static_cast<std::size_t>(CallerField::kNone);
+
+// How the caller is connected.  Every kind but kLocal is a remote caller.
+enum class CommType { kLocal, kStandardIo, kSocket, kSerial, kRemote };
+
+enum class Graphics { kAscii, kAnsi, kAvatar, kRip };
+
+// The lines of the file a value was taken from; 0 where none.  A line of
+// kFileNameLine is the file's own name (the n of DORINFOn.DEF).
+struct LineSource {
+  int line = 0;
+  int also = 0;
+  friend bool operator==(const LineSource&, const LineSource&) = default;
+};
+inline constexpr int kFileNameLine = -1;
+
+class CallerRecord {
+ public:
+  const std::optional<std::string>& Get(CallerField field) const { return values_[Index(field)]; }
+  LineSource SourceOf(CallerField field) const { return sources_[Index(field)]; }
+  bool Has(CallerField field) const { return Get(field).has_value(); }
+  void Set(CallerField field, std::string value, LineSource source) {
+    values_[Index(field)] = std::move(value);
+    sources_[Index(field)] = source;
+  }
+  void Clear(CallerField field) {
+    values_[Index(field)].reset();
+    sources_[Index(field)] = {};
+  }
+
+  CommType comm = CommType::kRemote;
+  LineSource comm_source;
+  bool local() const { return comm == CommType::kLocal; }
+
+  std::optional<Graphics> graphics;  // absent: the file's value names none
+  LineSource graphics_source;
+  // The caller has ANSI: ANSI itself, or a terminal that has it as well.
+  bool ansi() const { return graphics && *graphics != Graphics::kAscii; }
+
+  // The name of the file read, for telling where a value came from.
+  std::string file_name;
+
+ private:
+  static std::size_t Index(CallerField field) { return static_cast<std::size_t>(field); }
+  std::array<std::optional<std::string>, kCallerFieldCount> values_{};
+  std::array<LineSource, kCallerFieldCount> sources_{};
+};
+
+// A field's name in words: "alias", "DTE rate".
+std::string_view FieldName(CallerField field);
+std::string_view CommName(CommType comm);
+std::string_view GraphicsName(Graphics graphics);
+
+// What the screen and DOORFILE.SR show of a caller, as the texts the file
+// gave: the name, the baud rate ("0" for a local caller), the comm port,
+// the minutes left and the security level, and whether the caller has
+// ANSI.
+struct CallerSummary {
+  std::string name;
+  std::string baud;
+  std::string port;
+  std::string minutes;
+  std::string security;
+  bool ansi = false;
+};
+CallerSummary SummaryOf(const CallerRecord& caller);
+
+}  // namespace paxlor

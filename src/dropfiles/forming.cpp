@@ -1,0 +1,295 @@
+#include "dropfiles/forming.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+
+#include "errors/numbered_error.h"
+
+namespace paxlor {
+
+namespace {
+
+using Kind = LineOrigin::Kind;
+
+constexpr std::string_view kCommonRate = "38400";
+constexpr std::size_t kLongestCount = 5;  // digits of 32767
+constexpr int kCountCap = 32'767;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The digits of a plain decimal number without its leading zeros; nothing
+// for anything else, blanks and signs included.
+std::optional<std::string> Digits(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  for (char c : text)
+    if (!IsDigit(c)) return std::nullopt;
+  const std::size_t first = text.find_first_not_of('0');
+  return std::string(first == std::string_view::npos ? "0" : text.substr(first));
+}
+
+int Capped(std::string_view digits) {
+  if (digits.size() > kLongestCount) return kCountCap;
+  const int value = std::stoi(std::string(digits));
+  return value > kCountCap ? kCountCap : value;
+}
+
+std::string TwoDigits(int value) {
+  char text[3] = {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10), 0};
+  return text;
+}
+
+// The two words of a "ansi|ascii" text.
+std::string_view Choice(std::string_view text, bool first) {
+  const std::size_t bar = text.find('|');
+  return first ? text.substr(0, bar) : text.substr(bar + 1);
+}
+
+class Former {
+ public:
+  Former(const CallerRecord& caller, const FormingContext& context) : caller_(caller), context_(context) {}
+
+  FormedLine Form(const LineSpec& spec, int line) const {
+    switch (spec.form) {
+      case Form::kFixed:
+        return {std::string(spec.text), {Kind::kFixed}};
+      case Form::kText:
+        return TextLine(spec, line, [](const std::string& value) { return value; });
+      case Form::kFirstWord:
+        return TextLine(spec, line,
+                        [](const std::string& value) { return value.substr(0, value.find(' ')); });
+      case Form::kRestWords:
+        return TextLine(spec, line, [](const std::string& value) {
+          const std::size_t blank = value.find(' ');
+          return blank == std::string::npos ? std::string() : value.substr(blank + 1);
+        });
+      case Form::kNumber:
+      case Form::kCapped: {
+        FormedLine formed = NumberLine(spec.field, spec.text);
+        if (spec.form == Form::kCapped && formed.origin.kind == Kind::kNumber)
+          formed.text = std::to_string(Capped(formed.text));
+        return formed;
+      }
+      case Form::kSeconds: {
+        const FormedLine minutes = NumberLine(CallerField::kMinutes, "60");
+        return {std::to_string(std::min(Capped(minutes.text) * 60, kCountCap)), {Kind::kSeconds}};
+      }
+      case Form::kRate:
+        if (caller_.local()) return Caller("0");
+        return Rate(spec);
+      case Form::kAnyRate:
+        return Rate(spec);
+      case Form::kBaudSetting: {
+        FormedLine formed = caller_.local() ? Caller("0") : Rate(spec);
+        formed.text += " BAUD,N,8,1";
+        return formed;
+      }
+      case Form::kKeyboardRate:
+        return caller_.local() ? Caller("KB") : Rate(spec);
+      case Form::kRateCode:
+        return caller_.local() ? Caller("5") : RateCode(spec);
+      case Form::kComPort: {
+        FormedLine formed = caller_.local() ? Caller("0") : Port();
+        formed.text = "COM" + formed.text + std::string(spec.text);
+        return formed;
+      }
+      case Form::kPort:
+        return caller_.local() ? Caller("0") : Port();
+      case Form::kPortAlways:
+        return Port();
+      case Form::kLocalWord:
+        return Caller(Choice(spec.text, caller_.local()));
+      case Form::kGraphics:
+        return {std::string(Choice(spec.text, caller_.ansi())), {Kind::kGraphics}};
+      case Form::kCommType:
+        if (context_.socket) return {"2", {Kind::kSocket}};
+        return Caller(caller_.local() ? "0" : "1");
+      case Form::kHandle:
+        if (context_.socket) return {std::to_string(*context_.socket), {Kind::kSocket}};
+        return Caller("0");
+      case Form::kDate:
+        return {Date(), {Kind::kClock}};
+      case Form::kTime:
+        return {Time(), {Kind::kClock}};
+      case Form::kTimeAndDate:
+        return {Time() + " " + Date(), {Kind::kClock}};
+      case Form::kDateAndTime:
+        return {Date() + " " + Time(), {Kind::kClock}};
+      case Form::kDaySeconds: {
+        const LocalTime& now = context_.now;
+        return {std::to_string(now.hour * 3600 + now.minute * 60 + now.second), {Kind::kClock}};
+      }
+      case Form::kDirectory:
+        return Fitted({context_.directory, {Kind::kDirectory}}, spec.limit, line, "the directory");
+    }
+    return {};
+  }
+
+ private:
+  // The field, else the other field the line takes.
+  std::pair<const std::optional<std::string>*, CallerField> Value(CallerField field, CallerField also) const {
+    if (field != CallerField::kNone && caller_.Has(field)) return {&caller_.Get(field), field};
+    if (also != CallerField::kNone && caller_.Has(also)) return {&caller_.Get(also), also};
+    return {nullptr, field};
+  }
+
+  template <typename Part>
+  FormedLine TextLine(const LineSpec& spec, int line, Part part) const {
+    const auto [value, field] = Value(spec.field, spec.also);
+    if (value == nullptr) return {std::string(spec.text), {Kind::kAbsent, spec.field}};
+    std::string text = part(**value);
+    if (text.empty() && spec.form == Form::kFirstWord) text = std::string(spec.text);
+    return Fitted({std::move(text), {Kind::kField, field}}, spec.limit, line, FieldName(field));
+  }
+
+  // A text with no control byte, cut to `limit` bytes.
+  static FormedLine Fitted(FormedLine formed, std::size_t limit, int line, std::string_view what) {
+    for (char c : formed.text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if ((byte >= 1 && byte <= 31) || byte == 127) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", byte);
+        Raise(5, Step::kFormDropFile,
+              "line " + std::to_string(line) + " cannot hold byte " + hex + " of the " + std::string(what) +
+                  ": a reader would take it for the end of the line or a command");
+      }
+    }
+    if (formed.text.size() > limit) {
+      formed.cut_from = formed.text.size();
+      formed.text.resize(limit);
+    }
+    return formed;
+  }
+
+  FormedLine NumberLine(CallerField field, std::string_view otherwise) const {
+    if (!caller_.Has(field)) return {std::string(otherwise), {Kind::kAbsent, field}};
+    std::optional<std::string> digits = Digits(*caller_.Get(field));
+    if (!digits) return {std::string(otherwise), {Kind::kNoNumber, field}};
+    return {std::move(*digits), {Kind::kNumber, field}};
+  }
+
+  // The caller's rate: a number above 0, else the common rate.
+  FormedLine Rate(const LineSpec& spec) const {
+    const auto [value, field] = Value(spec.field, spec.also);
+    if (value == nullptr) return {std::string(kCommonRate), {Kind::kAbsent, spec.field}};
+    const std::optional<std::string> digits = Digits(**value);
+    if (!digits || *digits == "0") return {std::string(kCommonRate), {Kind::kNoNumber, field}};
+    return {*digits, {Kind::kNumber, field}};
+  }
+
+  // The code of the highest rate of the table that is not above the
+  // caller's.
+  FormedLine RateCode(const LineSpec& spec) const {
+    FormedLine formed = Rate(spec);
+    const std::string& rate = formed.text;
+    auto at_least = [&rate](std::string_view than) {
+      return rate.size() != than.size() ? rate.size() > than.size() : rate >= than;
+    };
+    formed.text = at_least("19200")  ? "4"
+                  : at_least("9600") ? "3"
+                  : at_least("2400") ? "0"
+                  : at_least("1200") ? "2"
+                                     : "1";
+    return formed;
+  }
+
+  // The comm port: one digit from 1 to 9, as every reader takes it, else 1.
+  FormedLine Port() const {
+    const std::optional<std::string>& port = caller_.Get(CallerField::kPort);
+    if (!port) return {"1", {Kind::kAbsent, CallerField::kPort}};
+    if (port->size() != 1 || (*port)[0] < '1' || (*port)[0] > '9')
+      return {"1", {Kind::kNoNumber, CallerField::kPort}};
+    return {*port, {Kind::kField, CallerField::kPort}};
+  }
+
+  static FormedLine Caller(std::string_view text) { return {std::string(text), {Kind::kCaller}}; }
+
+  std::string Date() const {
+    const LocalTime& now = context_.now;
+    return TwoDigits(now.month) + "/" + TwoDigits(now.day) + "/" + TwoDigits(now.year % 100);
+  }
+  std::string Time() const { return TwoDigits(context_.now.hour) + ":" + TwoDigits(context_.now.minute); }
+
+  const CallerRecord& caller_;
+  const FormingContext& context_;
+};
+
+// DOORFILE.SR: the caller summary, each text as it stands.
+std::vector<FormedLine> DoorfileSrLines(const CallerRecord& caller) {
+  const CallerSummary summary = SummaryOf(caller);
+  const LineOrigin baud = caller.local()                   ? LineOrigin{Kind::kCaller}
+                          : caller.Has(CallerField::kBaud) ? LineOrigin{Kind::kField, CallerField::kBaud}
+                                                           : LineOrigin{Kind::kAbsent, CallerField::kBaud};
+  // No comm port goes to the game of a local caller (baud rate 0).
+  const bool no_port = summary.baud == "0";
+  const LineOrigin port = no_port                          ? LineOrigin{Kind::kCaller}
+                          : caller.Has(CallerField::kPort) ? LineOrigin{Kind::kField, CallerField::kPort}
+                                                           : LineOrigin{Kind::kAbsent, CallerField::kPort};
+  return {
+      {summary.name,
+       {Kind::kField, caller.Has(CallerField::kAlias) ? CallerField::kAlias : CallerField::kRealName}},
+      {summary.ansi ? "1" : "0", {Kind::kGraphics}},
+      {"1", {Kind::kFixed}},
+      {"24", {Kind::kFixed}},
+      {summary.baud, baud},
+      {no_port ? "0" : summary.port, port},
+      {summary.minutes, {Kind::kField, CallerField::kMinutes}},
+  };
+}
+
+std::string Lines(LineSource source) {
+  if (source.line == kFileNameLine) return "the file's name";
+  std::string text = "line " + std::to_string(source.line);
+  if (source.also != 0) text += " and " + std::to_string(source.also);
+  return text;
+}
+
+}  // namespace
+
+std::vector<FormedLine> FormLines(DropFormat format, const CallerRecord& caller,
+                                  const FormingContext& context) {
+  if (format == DropFormat::kDoorfileSr) return DoorfileSrLines(caller);
+  const std::span<const LineSpec> layout = Layout(format);
+  const Former former(caller, context);
+  std::vector<FormedLine> lines;
+  lines.reserve(layout.size());
+  for (std::size_t i = 0; i < layout.size(); ++i)
+    lines.push_back(former.Form(layout[i], static_cast<int>(i + 1)));
+  return lines;
+}
+
+std::string OriginText(const LineOrigin& origin, const CallerRecord& caller) {
+  const std::string field(FieldName(origin.field));
+  auto from = [&caller](LineSource source) { return Lines(source) + " of " + caller.file_name; };
+  switch (origin.kind) {
+    case Kind::kField:
+      return "from " + from(caller.SourceOf(origin.field));
+    case Kind::kNumber:
+      return "from " + from(caller.SourceOf(origin.field)) + ", as a number";
+    case Kind::kSeconds:
+      return caller.Has(CallerField::kMinutes)
+                 ? "from the minutes (" + from(caller.SourceOf(CallerField::kMinutes)) +
+                       ") as seconds, at most 32767"
+                 : "from the minutes as seconds, at most 32767";
+    case Kind::kAbsent:
+      return "default: " + caller.file_name + " has no " + field;
+    case Kind::kNoNumber:
+      return "default: the " + field + " (" + from(caller.SourceOf(origin.field)) + ") is no number";
+    case Kind::kFixed:
+      return "default: the same for every caller";
+    case Kind::kCaller:
+      return "from " + from(caller.comm_source) + ": the caller is " + (caller.local() ? "local" : "remote");
+    case Kind::kGraphics:
+      return "from " + from(caller.graphics_source) + ": the caller has " +
+             (caller.ansi() ? "ANSI" : "no ANSI");
+    case Kind::kSocket:
+      return "from the caller's socket, which the screen is drawn on";
+    case Kind::kClock:
+      return "from the clock";
+    case Kind::kDirectory:
+      return "from the directory the file is written in";
+  }
+  return {};
+}
+
+}  // namespace paxlor
