@@ -15,8 +15,8 @@ of those per-round ratios is printed.  Two modes:
 An empty program linked statically against glibc, as paxlor is, runs
 beside them when a C compiler is there: the floor of glibc's start-up.
 Then the instructions of one run (callgrind: the same count every time) in
-both modes, and for each drop file format given as FILE, against the home
-form.  Several binaries (say, before and after a change) are measured in
+both modes, for each drop file format given as FILE, against the home
+form, and for a run that writes all seven formats (--write).  Several binaries (say, before and after a change) are measured in
 the same run.
 
     bench/startup.py [rounds] [paxlor ...]      (default: 1500 build/paxlor)
@@ -63,6 +63,9 @@ FORMATS = {
     "CHAIN.TXT": "synchronet-chain-txt",
     "CALLINFO.BBS": "synchronet-callinfo-bbs",
 }
+# The run that writes every format it can (--write), DOORFILE.SR among them.
+OUTPUTS = ["DOORFILE.SR", "SFDOORS.DAT", "DOOR.SYS", "DOOR32.SYS", "DORINFO1.DEF", "CHAIN.TXT", "CALLINFO.BBS"]
+WRITE_ALL = [argument for name in OUTPUTS for argument in ("--write", name)]
 drop_files = {}
 for name, fixture in FORMATS.items():
     directory = os.path.join(work, "bb" + str(len(drop_files)))
@@ -200,4 +203,7 @@ if shutil.which("valgrind"):
         for name, path in drop_files.items():
             count = instructions([binary, path])
             print(f"    FILE {name:13} {count:,} ({(count / stream - 1) * 100:+.1f}% against the home form)")
+        every = instructions([binary] + WRITE_ALL + [home])
+        extra = (every - stream) / (len(OUTPUTS) - 1)
+        print(f"    --write all {len(OUTPUTS)}  {every:,} ({(every / stream - 1) * 100:+.1f}%; {extra:,.0f} for each file past DOORFILE.SR)")
 shutil.rmtree(work, ignore_errors=True)

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "doorinfo/door_lines.h"
+#include "dropfiles/door_lines.h"
 #include "errors/numbered_error.h"
 #include "fuzz_file.h"
 

@@ -1,37 +1,59 @@
-// The drop file readers on raw file bytes: the first byte picks the format,
-// the rest is the file.  A reader fills its entries or raises 5 or 62, and
-// never reads more than its lines need.
+// The drop file readers and writers on raw file bytes: the first byte picks
+// the format, the rest is the file.  A reader fills the caller record or
+// raises 5 or 62; every format formed from it has its whole layout, no
+// byte that ends or shifts a line, and reads back as local or remote as
+// the file was, or the forming raises 5.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "doorinfo/drop_file.h"
+#include "dropfiles/forming.h"
+#include "dropfiles/reading.h"
 #include "errors/numbered_error.h"
 #include "fuzz_file.h"
 
+namespace {
+
+bool EndsOrShiftsALine(char c) { return c == '\0' || c == '\x1a' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using paxlor::DropFormat;
   if (size == 0) return 0;
-  const auto format = static_cast<paxlor::DropFormat>(data[0] % 6);
+  const auto format = static_cast<DropFormat>(data[0] % 6);
   const std::string path = paxlor::fuzz::FileOf(data + 1, size - 1);
   paxlor::FileTable files;
-  paxlor::DoorLines lines;
+  paxlor::DropFileReading reading;
   try {
     files.Open(paxlor::kDoorInfoFile, path, paxlor::OpenPurpose::kReading, paxlor::kDoorInfoSteps);
-    const paxlor::DropFileReading reading = paxlor::ReadOpenDropFile(format, files, lines);
-    std::size_t stored = 0;
-    for (int n = 1; n <= paxlor::DoorLines::kLineCount; ++n) stored += lines.entry(n).size();
-    // The name of DORINFOn.DEF joins two lines with a blank; every other
-    // entry is at most a line of the file.
-    if (stored > 6 * (size + 1)) std::abort();
-    if (reading.local && lines.entry(5) != "0") std::abort();
-    for (int entry : {2, 5, 6, 7, 10, 11})
-      for (char c : lines.entry(entry))
-        if (c == '\0' || c == '\x1a' || c == '\r' || c == '\n') std::abort();
-    if (lines.entry(10) != "TRUE" && lines.entry(10) != "FALSE" && format != paxlor::DropFormat::kSfdoorsDat)
-      std::abort();
+    reading = paxlor::ReadOpenDropFile(format, files, "DORINFO1.DEF");
   } catch (const paxlor::NumberedError& e) {
     if (e.number() != 5 && e.number() != 62) std::abort();
+    files.CloseAll();
+    return 0;
   }
   files.CloseAll();
+  const paxlor::CallerRecord& caller = reading.caller;
+  for (int out = 0; out <= static_cast<int>(DropFormat::kDoorfileSr); ++out) {
+    const auto written = static_cast<DropFormat>(out);
+    try {
+      const std::vector<paxlor::FormedLine> lines = paxlor::FormLines(written, caller, {});
+      std::vector<std::string> texts;
+      for (const paxlor::FormedLine& line : lines) {
+        for (char c : line.text)
+          if (EndsOrShiftsALine(c)) std::abort();
+        texts.push_back(line.text);
+      }
+      if (written == DropFormat::kDoorfileSr) {
+        if (texts.size() != 7) std::abort();
+        continue;
+      }
+      if (texts.size() != paxlor::Layout(written).size()) std::abort();
+      if (paxlor::ReadCaller(written, texts, "DORINFO1.DEF").local() != caller.local()) std::abort();
+    } catch (const paxlor::NumberedError& e) {
+      if (e.number() != 5 || written == DropFormat::kDoorfileSr) std::abort();
+    }
+  }
   return 0;
 }

@@ -21,12 +21,15 @@
 #include "support/files.h"
 #include "support/process.h"
 #include "support/pty_screen.h"
+#include "support/report_values.h"
 
 namespace paxlor {
 namespace {
 
 using test::ReadFile;
 using test::RunRedirected;
+using test::Value;
+using test::WindowsPath;
 using test::WriteFile;
 
 // Every file under `root`, with what a change to it would change.
@@ -45,14 +48,6 @@ inline Snapshot Take(const std::string& root) {
   return snapshot;
 }
 
-// The value of `key` in a report, or "" when it has none.
-inline std::string Value(const std::string& report, const std::string& key) {
-  const std::size_t at = report.find("\n" + key + ": ");
-  if (at == std::string::npos) return "";
-  const std::size_t from = at + key.size() + 3;
-  return report.substr(from, report.find('\n', from) - from);
-}
-
 // The seven lines a report says DOORFILE.SR gets, as the file holds them.
 inline std::string DoorFileOf(const std::string& report) {
   std::string file;
@@ -63,13 +58,6 @@ inline std::string DoorFileOf(const std::string& report) {
     file += value.substr(1, end - 1) + "\r\n";
   }
   return file;
-}
-
-// A Linux path as Wine shows it to paxlor.exe: on drive Z:, with backslashes.
-inline std::string WindowsPath(const std::string& path) {
-  std::string windows = "Z:" + path;
-  std::replace(windows.begin(), windows.end(), '/', '\\');
-  return windows;
 }
 
 struct Setup {

@@ -28,8 +28,7 @@ class DoorFileTest : public ::testing::Test {
   int Write() {
     return ErrorOf([&] {
       PlannedFile file = NameFile("DOORFILE.SR");
-      const std::vector<std::string> texts(lines.begin(), lines.end());
-      FormFile(file, ReadCaller(DropFormat::kSfdoorsDat, texts, "SFDOORS.DAT"), {});
+      FormFile(file, ReadCaller(DropFormat::kSfdoorsDat, lines.lines(), "SFDOORS.DAT"), {});
       WritePlannedFile(file, files);
     });
   }

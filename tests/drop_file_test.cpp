@@ -37,7 +37,8 @@ Entries Fill(DropFormat format, const std::vector<std::string>& lines, bool* loc
   const CallerRecord caller = ReadCaller(format, lines, "DORINFO1.DEF");
   if (local != nullptr) *local = caller.local();
   const CallerSummary s = SummaryOf(caller);
-  return {s.name, s.baud, s.port, s.minutes, s.ansi ? "TRUE" : "FALSE", s.security};
+  return {std::string(s.name),    std::string(s.baud),       std::string(s.port),
+          std::string(s.minutes), s.ansi ? "TRUE" : "FALSE", std::string(s.security)};
 }
 
 TEST(DropFileTest, TheFormatIsToldByTheNameInAnyCase) {

@@ -24,7 +24,7 @@ std::string_view GraphicsName(Graphics graphics) {
 CallerSummary SummaryOf(const CallerRecord& caller) {
   auto text = [&caller](CallerField field, std::string_view otherwise) {
     const std::optional<std::string>& value = caller.Get(field);
-    return value ? *value : std::string(otherwise);
+    return value ? std::string_view(*value) : otherwise;
   };
   CallerSummary summary;
   summary.name =

@@ -53,8 +53,12 @@ class CallerRecord {
   const std::optional<std::string>& Get(CallerField field) const { return values_[Index(field)]; }
   LineSource SourceOf(CallerField field) const { return sources_[Index(field)]; }
   bool Has(CallerField field) const { return Get(field).has_value(); }
-  void Set(CallerField field, std::string value, LineSource source) {
+  void Set(CallerField field, std::string&& value, LineSource source) {
     values_[Index(field)] = std::move(value);
+    sources_[Index(field)] = source;
+  }
+  void Set(CallerField field, const std::string& value, LineSource source) {
+    values_[Index(field)].emplace(value);
     sources_[Index(field)] = source;
   }
   void Clear(CallerField field) {
@@ -88,13 +92,13 @@ std::string_view GraphicsName(Graphics graphics);
 // What the screen and DOORFILE.SR show of a caller, as the texts the file
 // gave: the name, the baud rate ("0" for a local caller), the comm port,
 // the minutes left and the security level, and whether the caller has
-// ANSI.
+// ANSI.  The texts are the record's own: the summary lives no longer.
 struct CallerSummary {
-  std::string name;
-  std::string baud;
-  std::string port;
-  std::string minutes;
-  std::string security;
+  std::string_view name;
+  std::string_view baud;
+  std::string_view port;
+  std::string_view minutes;
+  std::string_view security;
   bool ansi = false;
 };
 CallerSummary SummaryOf(const CallerRecord& caller);

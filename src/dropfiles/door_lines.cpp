@@ -21,8 +21,9 @@ bool EndsOrDrops(char byte) {
 enum class LineEnd { kLine, kNoneLeft, kTooLong };
 
 // The next line into `line`, and how it ended; a line too long is left
-// where it stands.
-LineEnd ReadInto(FileTable& files, int number, LineEnds* ends, std::string& line) {
+// where it stands.  Inlined into both readers: it runs for every line.
+[[gnu::always_inline]] inline LineEnd ReadInto(FileTable& files, int number, LineEnds* ends,
+                                               std::string& line) {
   LineEnds ignored;
   LineEnds& counted = ends != nullptr ? *ends : ignored;
   // Every byte of the line counts against the limit, a dropped NUL too: a

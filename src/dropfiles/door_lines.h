@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,7 @@ class DoorLines {
   static constexpr int kLineCount = 32;
   const std::string& entry(int n) const { return lines_.at(static_cast<std::size_t>(n - 1)); }
   std::string& entry(int n) { return lines_.at(static_cast<std::size_t>(n - 1)); }
-  auto begin() const { return lines_.begin(); }
-  auto end() const { return lines_.end(); }
+  std::span<const std::string> lines() const { return lines_; }
 
  private:
   std::array<std::string, kLineCount> lines_;

@@ -292,8 +292,9 @@ bool IsRead(const FormatInfo& info) { return info.format != DropFormat::kDoorfil
 std::string_view FormatName(DropFormat format) { return InfoOf(format).name; }
 
 std::optional<DropFormat> OutputFormatOfName(std::string_view file_name) {
-  for (const FormatInfo& info : kFormats)
-    if (NameMatches(info.name, file_name)) return info.format;
+  // The file every run writes first.
+  for (auto info = kFormats.rbegin(); info != kFormats.rend(); ++info)
+    if (NameMatches(info->name, file_name)) return info->format;
   return std::nullopt;
 }
 

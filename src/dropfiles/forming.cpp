@@ -226,14 +226,14 @@ std::vector<FormedLine> DoorfileSrLines(const CallerRecord& caller) {
                           : caller.Has(CallerField::kPort) ? LineOrigin{Kind::kField, CallerField::kPort}
                                                            : LineOrigin{Kind::kAbsent, CallerField::kPort};
   return {
-      {summary.name,
+      {std::string(summary.name),
        {Kind::kField, caller.Has(CallerField::kAlias) ? CallerField::kAlias : CallerField::kRealName}},
       {summary.ansi ? "1" : "0", {Kind::kGraphics}},
       {"1", {Kind::kFixed}},
       {"24", {Kind::kFixed}},
-      {summary.baud, baud},
-      {no_port ? "0" : summary.port, port},
-      {summary.minutes, {Kind::kField, CallerField::kMinutes}},
+      {std::string(summary.baud), baud},
+      {std::string(no_port ? "0" : summary.port), port},
+      {std::string(summary.minutes), {Kind::kField, CallerField::kMinutes}},
   };
 }
 

@@ -213,10 +213,9 @@ void ReadCallinfoBbs(Quirks& q) {
          6);
 }
 
-}  // namespace
-
-CallerRecord ReadCaller(DropFormat format, std::span<const std::string> lines, std::string_view file_name) {
-  CallerRecord caller;
+// Fills `caller`, a record of its own, in place.
+void FillCaller(DropFormat format, std::span<const std::string> lines, std::string_view file_name,
+                CallerRecord& caller) {
   caller.file_name = std::string(file_name);
   ReadByLayout(Layout(format), lines, caller);
   Quirks quirks{lines, caller};
@@ -245,6 +244,13 @@ CallerRecord ReadCaller(DropFormat format, std::span<const std::string> lines, s
   // A rate of exactly 0 is a local caller, whatever else the file says.
   if (!caller.local() && caller.Get(CallerField::kBaud) == "0")
     quirks.Comm(CommType::kLocal, caller.SourceOf(CallerField::kBaud).line);
+}
+
+}  // namespace
+
+CallerRecord ReadCaller(DropFormat format, std::span<const std::string> lines, std::string_view file_name) {
+  CallerRecord caller;
+  FillCaller(format, lines, file_name, caller);
   return caller;
 }
 
@@ -264,7 +270,7 @@ DropFileReading ReadOpenDropFile(DropFormat format, FileTable& files, std::strin
   }
   DropFileReading reading;
   reading.format = format;
-  reading.caller = ReadCaller(format, lines, file_name);
+  FillCaller(format, lines, file_name, reading.caller);
   reading.lines_read = static_cast<int>(lines.size());
   reading.ends = ends;
   reading.screen_name = ScreenName(format, file_name);
@@ -310,8 +316,7 @@ DropFileReading ReadHomeDoorLines(std::string_view home_path, FileTable& files) 
   DoorLines door_lines;
   DropFileReading reading;
   reading.path = ReadDoorLines(home_path, files, door_lines, &reading.ends);
-  const std::vector<std::string> lines(door_lines.begin(), door_lines.end());
-  reading.caller = ReadCaller(DropFormat::kSfdoorsDat, lines, LastComponent(reading.path));
+  FillCaller(DropFormat::kSfdoorsDat, door_lines.lines(), LastComponent(reading.path), reading.caller);
   reading.lines_read = DoorLines::kLineCount;
   reading.screen_name = ScreenName(DropFormat::kSfdoorsDat, "SFDOORS.DAT");
   return reading;

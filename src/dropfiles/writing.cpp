@@ -35,12 +35,12 @@ PlannedFile NameFile(std::string_view typed) {
   PlannedFile file;
   file.format = OutputFormat(typed).value_or(DropFormat::kDoorfileSr);
   file.screen_name = ScreenName(file.format, name);
-  CheckFileName(typed);
   // A bare name is written in the current directory; a path's directories
   // are found as a drop file's are, in any letter case.
   std::string directory;
   std::string path(name);
   if (name.size() != typed.size()) {
+    CheckFileName(typed);  // a bare name is a format's, which every system holds
     const std::string_view typed_directory = typed.substr(0, typed.size() - name.size());
     if (typed_directory.find_first_not_of("/\\") == std::string_view::npos) {
       directory.assign(1, '/');
@@ -54,12 +54,13 @@ PlannedFile NameFile(std::string_view typed) {
   file.names.push_back(path);
   for (const std::string& other : OtherSpellingsIn(directory, name))
     file.names.push_back(directory.empty() ? other : InDirectory(directory, other));
-  file.directory = DirectoryOf(AbsolutePath(path));
   return file;
 }
 
 void FormFile(PlannedFile& file, const CallerRecord& caller, FormingContext context) {
-  context.directory = file.directory;
+  // DOORFILE.SR names no directory: the common run asks for none.
+  if (file.format != DropFormat::kDoorfileSr)
+    context.directory = DirectoryOf(AbsolutePath(file.names.front()));
   file.lines = FormLines(file.format, caller, context);
 }
 

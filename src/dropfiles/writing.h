@@ -36,7 +36,6 @@ struct PlannedFile {
   // another spelling (doors match names with exact letter case) must find
   // the current caller too, not the last one.
   std::vector<std::string> names;
-  std::string directory;  // where it is written, as a person would paste it
   std::vector<FormedLine> lines;
 };
 
@@ -45,8 +44,8 @@ struct PlannedFile {
 // cannot hold, 76 for a directory on the way that is missing.
 PlannedFile NameFile(std::string_view typed);
 
-// Forms the file's lines for `caller`; raises 5 for a value the format
-// cannot hold.
+// Forms the file's lines for `caller`, in the directory it is written in;
+// raises 5 for a value the format cannot hold.
 void FormFile(PlannedFile& file, const CallerRecord& caller, FormingContext context);
 
 // Raises 55 when any name `file` would be written under is the file read,

@@ -18,9 +18,7 @@ std::int64_t DaysFromCivil(int year, int month, int day) {
   return static_cast<std::int64_t>(era) * 146'097 + day_of_era - 719'468;
 }
 
-}  // namespace
-
-std::optional<std::int64_t> TestClockSeconds() {
+std::optional<std::int64_t> ReadTestClock() {
   const std::optional<std::string> setting = EnvironmentValue("PAXLOR_TEST_CLOCK");
   constexpr std::string_view kForm = "dddd-dd-ddTdd:dd:ddZ";
   if (!setting || setting->size() != kForm.size()) return std::nullopt;
@@ -39,7 +37,15 @@ std::optional<std::int64_t> TestClockSeconds() {
   const int second = number(17, 2);
   if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
     return std::nullopt;
-  return DaysFromCivil(year, month, day) * 86'400 + hour * 3600 + minute * 60 + second;
+  return DaysFromCivil(year, month, day) * 86'400 + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 +
+         second;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> TestClockSeconds() {
+  static const std::optional<std::int64_t> fixed = ReadTestClock();
+  return fixed;
 }
 
 }  // namespace paxlor

@@ -33,9 +33,11 @@ int Convert(Session& s, std::string_view typed) {
   // a format cannot hold fails the run before anything is written.
   FormingContext context;
   context.socket = s.caller_socket;
-  context.now = s.clock.Now();
+  // DOORFILE.SR holds no date: the common run reads the clock no more.
+  if (!s.writes.empty()) context.now = s.clock.Now();
+  const std::vector<std::string> writes = RunWrites(s.writes);
   std::vector<PlannedFile> planned;
-  for (const std::string& name : RunWrites(s.writes)) planned.push_back(PlanRunFile(name, reading, context));
+  for (const std::string& name : writes) planned.push_back(PlanRunFile(name, reading, context));
   PaintRunScreen(s.console, SummaryOf(reading.caller), time_phrase, date_phrase, reading.screen_name);
   s.console.Present();
   CountPause();

@@ -120,7 +120,7 @@ void PaintWritingPlace(TextConsole& console, std::size_t index, std::size_t coun
                        std::string_view screen_name) {
   constexpr std::size_t kPlaces = 9;
   constexpr std::size_t kPerRow = 3;
-  constexpr int kColumns[kPerRow] = {10, 33, 56};
+  constexpr std::int16_t kColumns[kPerRow] = {10, 33, 56};
   if (index >= kPlaces) return;  // counted in the last place
   if (index == 0) console.WriteLine("");
   const bool more = index == kPlaces - 1 && count > kPlaces;

@@ -1,0 +1,265 @@
+// Whole runs that write other drop files than DOORFILE.SR (--write): the
+// layouts, the screen's places, and the runs that must write nothing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "support/process.h"
+#include "support/pty_screen.h"
+#include "support/report_values.h"
+
+namespace paxlor {
+namespace {
+
+using test::ReadFile;
+using test::RunRedirected;
+using test::Value;
+using test::WindowsPath;
+using test::WriteFile;
+
+const std::string kGolden = std::string(PAXLOR_DROPFILES) + "/../golden";
+const std::vector<std::string> kFixedClock = {"PAXLOR_TEST_CLOCK=2026-12-26T21:05:09Z", "TZ=UTC"};
+
+// A DOOR.SYS of `count` lines: a remote caller on COM2, with every field
+// this format carries.
+std::string RichDoorSys(int count = 52) {
+  std::vector<std::string> lines = {"COM2:",
+                                    "19200",
+                                    "8",
+                                    "2",
+                                    "38400",
+                                    "Y",
+                                    "Y",
+                                    "Y",
+                                    "Y",
+                                    "Jane Q Caller",
+                                    "Springfield, USA",
+                                    "555-0100",
+                                    "555-0199",
+                                    "SECRET",
+                                    "50",
+                                    "120",
+                                    "12/20/26",
+                                    "2700",
+                                    "45",
+                                    "GR",
+                                    "25",
+                                    "N",
+                                    "",
+                                    "0",
+                                    "12/31/99",
+                                    "7",
+                                    "Z",
+                                    "3",
+                                    "9",
+                                    "0",
+                                    "999999",
+                                    "01/01/70",
+                                    "C:\\BBS\\NODE2\\",
+                                    "C:\\BBS\\DATA\\",
+                                    "Vera Sysop",
+                                    "jcaller",
+                                    "00:00",
+                                    "Y",
+                                    "N",
+                                    "Y",
+                                    "7",
+                                    "0",
+                                    "12/20/26",
+                                    "20:50",
+                                    "19:10",
+                                    "9999",
+                                    "0",
+                                    "0",
+                                    "0",
+                                    "",
+                                    "0",
+                                    "0"};
+  lines.resize(static_cast<std::size_t>(count));
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// The files of the scratch folder, with their bytes.
+std::vector<std::string> Names(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct WriteRunTest : ::testing::Test {
+  WriteRunTest() {
+    mkdir((root / "drop").c_str(), 0755);
+    mkdir((root / "node").c_str(), 0755);
+    WriteFile(root / "drop/DOOR.SYS", RichDoorSys());
+  }
+  test::ProcessResult Run(std::vector<std::string> arguments) {
+    return RunRedirected(arguments, root / "node", kFixedClock);
+  }
+  test::TempDir root;
+};
+
+// Every format from one rich caller, byte for byte, with a fixed clock.
+// The directory lines name the folder written in.
+TEST_F(WriteRunTest, EachFormatIsWrittenInItsFullLayout) {
+  const std::vector<std::string> outputs = {"DOORFILE.SR",  "SFDOORS.DAT", "DOOR.SYS",    "DOOR32.SYS",
+                                            "DORINFO2.DEF", "CHAIN.TXT",   "CALLINFO.BBS"};
+  std::vector<std::string> arguments;
+  for (const std::string& name : outputs) arguments.insert(arguments.end(), {"--write", name});
+  arguments.push_back(root / "drop/DOOR.SYS");
+  const test::ProcessResult run = Run(arguments);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string node = test::TestsWindowsBinary() ? WindowsPath(root / "node") : root / "node";
+  for (const std::string& name : outputs) {
+    SCOPED_TRACE(name);
+    std::string expected = ReadFile(kGolden + "/" + name);
+    for (std::size_t at; (at = expected.find("@NODE@")) != std::string::npos;) expected.replace(at, 6, node);
+    EXPECT_EQ(ReadFile(root / ("node/" + name)), expected);
+  }
+  EXPECT_EQ(Names(root / "node"),
+            (std::vector<std::string>{"CALLINFO.BBS", "CHAIN.TXT", "DOOR.SYS", "DOOR32.SYS", "DOORFILE.SR",
+                                      "DORINFO2.DEF", "SFDOORS.DAT"}));
+  // --write DOORFILE.SR is the run without --write.
+  const std::string written = ReadFile(root / "node/DOORFILE.SR");
+  ASSERT_EQ(Run({root / "drop/DOOR.SYS"}).status, 0);
+  EXPECT_EQ(ReadFile(root / "node/DOORFILE.SR"), written);
+}
+
+// Lines past those the reader needs are read when they are there; a file
+// that stops early, or a later line too long for any reader, is read as
+// before.
+TEST_F(WriteRunTest, LaterLinesAreTakenWhenThere) {
+  const std::string full = "Jane Q Caller\r\n1\r\n1\r\n24\r\n19200\r\n2\r\n45\r\n";
+  std::string long_line = RichDoorSys();
+  long_line.insert(long_line.find("Y\r\n7\r\n0\r\n12/20/26"), std::string(40'000, 'x'));
+  for (const std::string& bytes : {RichDoorSys(31), long_line}) {
+    WriteFile(root / "drop/DOOR.SYS", bytes);
+    const test::ProcessResult run = Run({root / "drop/DOOR.SYS"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ReadFile(root / "node/DOORFILE.SR"), full);
+    EXPECT_EQ(Run({"--write", "DOOR32.SYS", root / "drop/DOOR.SYS"}).status, 0);
+  }
+  // The sysop's name of line 35 comes only from a file that has it.
+  EXPECT_NE(ReadFile(root / "node/DOOR32.SYS").find("\r\n7\r\nJane Q Caller\r\n"), std::string::npos);
+  WriteFile(root / "drop/DOOR.SYS", RichDoorSys(31));
+  ASSERT_EQ(Run({"--write", "CHAIN.TXT", root / "drop/DOOR.SYS"}).status, 0);
+  EXPECT_NE(ReadFile(root / "node/CHAIN.TXT").find("\r\nBBS\r\nSysop\r\n"), std::string::npos);
+}
+
+// Runs that write nothing at all: the usage for a NAME of no format, 55
+// for the file read as an output under any of its spellings, 5 for a byte
+// an output cannot hold.  The drop file read stays as it was.
+TEST_F(WriteRunTest, RefusedRunsWriteNothing) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> arguments;  // before the path of the file read
+    int status;
+    std::string input = RichDoorSys();
+  };
+  std::string bell = RichDoorSys();
+  bell.replace(bell.find("Jane Q Caller"), 4, "J\x07ne");
+  const std::vector<Case> cases = {
+      {"no format", {"--write", "DOOR.TXT"}, 201},
+      {"a path ending in a separator", {"--write", "DOOR.SYS/"}, 201},
+      {"no NAME", {"--write"}, 201},
+      {"the file read", {"--write", "CHAIN.TXT", "--write", "../drop/DOOR.SYS"}, 55},
+      {"the file read, joined", {"--write=../DROP/door.sys"}, 55},
+      {"a control byte", {"--write", "DOOR32.SYS"}, 5, bell},
+      {"a control byte, later", {"--write", "DOORFILE.SR", "--write", "CHAIN.TXT"}, 5, bell},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(root / "drop/DOOR.SYS", c.input);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back(root / "drop/DOOR.SYS");
+    const test::ProcessResult run = Run(arguments);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_EQ(ReadFile(root / "drop/DOOR.SYS"), c.input);
+    const std::vector<std::string> left = Names(root / "node");
+    EXPECT_EQ(left, c.status == 201 ? std::vector<std::string>{} : std::vector<std::string>{"PAXLOR.ERR"});
+    std::filesystem::remove(root / "node/PAXLOR.ERR");
+  }
+  // DOORFILE.SR alone takes the name as it stands, control bytes and all.
+  WriteFile(root / "drop/DOOR.SYS", bell);
+  EXPECT_EQ(Run({root / "drop/DOOR.SYS"}).status, 0);
+}
+
+// Files are written in the order given; where one fails, those before it
+// stay written and those after it are never touched.
+TEST_F(WriteRunTest, AFailureBetweenTwoFilesLeavesTheFirstWritten) {
+  mkdir((root / "node/CHAIN.TXT").c_str(), 0755);
+  const test::ProcessResult run =
+      Run({"--write", "DOOR.SYS", "--write", "CHAIN.TXT", "--write", "DOOR32.SYS", root / "drop/DOOR.SYS"});
+  EXPECT_EQ(run.status, 75) << run.output;
+  const std::string written = ReadFile(root / "node/DOOR.SYS");
+  EXPECT_EQ(written.rfind("COM2:\r\n19200\r\n", 0), 0u);
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 52) << "whole";
+  EXPECT_FALSE(test::Exists(root / "node/DOOR32.SYS"));
+  // A directory on the way that is missing is 76, found in any case.
+  mkdir((root / "node/Doors").c_str(), 0755);
+  EXPECT_EQ(Run({"--write", "doors/door32.sys", root / "drop/DOOR.SYS"}).status, 0);
+  EXPECT_TRUE(test::Exists(root / "node/Doors/door32.sys"));
+  EXPECT_EQ(Run({"--write", "games/door32.sys", root / "drop/DOOR.SYS"}).status, 76);
+}
+
+// The places of the files written: three a row over rows 19 to 21, the
+// ninth telling how many more there are.  A stream gets them as lines.
+TEST_F(WriteRunTest, TheScreenHasAPlaceForEachFile) {
+  std::vector<std::string> arguments;
+  for (const char* name : {"DOOR.SYS", "DOOR32.SYS", "DORINFO1.DEF", "CHAIN.TXT", "CALLINFO.BBS",
+                           "SFDOORS.DAT", "DOORFILE.SR", "dorinfoa.def", "DORINFO3.DEF", "DORINFO4.DEF"})
+    arguments.insert(arguments.end(), {"--write", name});
+  arguments.push_back(root / "drop/DOOR.SYS");
+  const test::ProcessResult run = Run(arguments);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string blanks(9, ' ');
+  EXPECT_NE(run.output.find(
+                "\xFE Reading Door.Sys\r\n\r\n" + blanks +
+                "\xFE Writing Door.Sys     \xFE Writing Door32.Sys"
+                "   \xFE Writing Dorinfo1.Def\r\n" +
+                blanks + "\xFE Writing Chain.Txt    \xFE Writing Callinfo.Bbs \xFE Writing Sfdoors.Dat\r\n" +
+                blanks + "\xFE Writing Doorfile.Sr  \xFE Writing DorinfoA.Def \xFE And 2 More\r\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_TRUE(test::Exists(root / "node/DORINFO4.DEF"));
+}
+
+// --check tells every file, each line with where it came from, and what
+// it cut.
+TEST_F(WriteRunTest, TheCheckTellsEachLineAndItsCut) {
+  std::string long_name = RichDoorSys();
+  long_name.replace(long_name.find("Jane Q Caller"), 13, "Jane Quintessa Caller-Featherstonehaugh");
+  WriteFile(root / "drop/DOOR.SYS", long_name);
+  test::ProcessLimits limits;
+  limits.merge_stderr = true;
+  const test::ProcessResult check =
+      RunRedirected({"--check", "--write", "DOOR32.SYS", "--write", "DOOR.SYS", root / "drop/DOOR.SYS"},
+                    root / "node", kFixedClock, limits);
+  EXPECT_EQ(check.status, 0) << check.output;
+  const std::string node = test::TestsWindowsBinary() ? WindowsPath(root / "node") : root / "node";
+  EXPECT_NE(check.output.find("[output]\ndrop-file: \"" + node + (test::TestsWindowsBinary() ? "\\" : "/") +
+                              "DOOR32.SYS\"\nformat: DOOR32.SYS\n"),
+            std::string::npos)
+      << check.output;
+  EXPECT_EQ(Value(check.output, "line-7"),
+            "\"Jane Quintessa Caller-Feathersto\" CR LF, from line 10 of DOOR.SYS; cut to 32 bytes from 39");
+  EXPECT_EQ(Value(check.output, "line-4"), "\"PAXLOR\" CR LF, default: DOOR.SYS has no BBS name");
+  EXPECT_EQ(Value(check.output, "line-1"), "\"1\" CR LF, from line 1 of DOOR.SYS: the caller is remote");
+  EXPECT_EQ(Value(check.output, "write \"DOOR32.SYS\""), "would be created");
+  EXPECT_NE(check.output.find("\nline-52: \"0\" CR LF"), std::string::npos) << "DOOR.SYS too";
+  EXPECT_EQ(Names(root / "node"), std::vector<std::string>{});
+  EXPECT_EQ(Run({"--write", "DOOR32.SYS", root / "drop/DOOR.SYS"}).status, 0);
+  EXPECT_NE(ReadFile(root / "node/DOOR32.SYS").find("\r\nJane Quintessa Caller-Feathersto\r\n50\r\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace paxlor
