@@ -124,6 +124,35 @@ TEST(DropFileConversionTest, EveryFileThroughEveryFormatAndBack) {
   }
 }
 
+// DOOR32.SYS's comm type, handle and rate: the socket only for the one the
+// screen is drawn on; any other remote caller on standard I/O, a local
+// one local, whatever the file read said.
+TEST(DropFileConversionTest, OnlyTheSocketDrawnOnIsASocket) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> door32;  // lines 1 to 3 of the file read
+    std::optional<std::int64_t> socket;
+    std::vector<std::string> written;  // lines 1 to 3 written
+  };
+  const std::vector<Case> cases = {
+      {"local", {"0", "0", "38400"}, std::nullopt, {"0", "0", "0"}},
+      {"a socket of the file's, not drawn on", {"2", "5", "115200"}, std::nullopt, {"1", "0", "115200"}},
+      {"the socket drawn on", {"2", "5", "115200"}, 9, {"2", "9", "115200"}},
+      {"serial", {"1", "0", "0"}, std::nullopt, {"1", "0", "38400"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = c.door32;
+    for (const char* rest : {"BBS", "7", "Jane Q Caller", "jcaller", "50", "45", "1", "2"})
+      lines.emplace_back(rest);
+    FormingContext context;
+    context.socket = c.socket;
+    const std::vector<std::string> written = Texts(
+        FormLines(DropFormat::kDoor32Sys, ReadCaller(DropFormat::kDoor32Sys, lines, "door32.sys"), context));
+    EXPECT_EQ(std::vector<std::string>(written.begin(), written.begin() + 3), c.written);
+  }
+}
+
 // The lines of `format` that hold a value of the caller the file was read
 // for, as a number or text, not a default.
 std::set<int> CallerLines(const std::vector<FormedLine>& lines) {
