@@ -37,6 +37,7 @@ int Convert(Session& s, std::string_view typed) {
   if (!s.writes.empty()) context.now = s.clock.Now();
   const std::vector<std::string> writes = RunWrites(s.writes);
   std::vector<PlannedFile> planned;
+  planned.reserve(writes.size());
   for (const std::string& name : writes) planned.push_back(PlanRunFile(name, reading, context));
   PaintRunScreen(s.console, SummaryOf(reading.caller), time_phrase, date_phrase, reading.screen_name);
   s.console.Present();
