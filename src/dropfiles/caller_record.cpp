@@ -10,6 +10,14 @@ std::string_view FieldName(CallerField field) {
   return field == CallerField::kNone ? "no field" : kNames[static_cast<std::size_t>(field)];
 }
 
+std::string LinesText(LineSource source) {
+  if (source.line == 0) return "no line";
+  if (source.line == kFileNameLine) return "the file's name";
+  std::string text = "line " + std::to_string(source.line);
+  if (source.also != 0) text += " and " + std::to_string(source.also);
+  return text;
+}
+
 std::string_view CommName(CommType comm) {
   constexpr std::array<std::string_view, 5> kNames{"local", "remote on standard I/O", "remote on a socket",
                                                    "remote on a serial port", "remote"};

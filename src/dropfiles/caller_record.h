@@ -48,6 +48,10 @@ struct LineSource {
 };
 inline constexpr int kFileNameLine = -1;
 
+// Where a value came from in words: "line 7", "line 7 and 8", "the file's
+// name", "no line".
+std::string LinesText(LineSource source);
+
 class CallerRecord {
  public:
   const std::optional<std::string>& Get(CallerField field) const { return values_[Index(field)]; }

@@ -237,13 +237,6 @@ std::vector<FormedLine> DoorfileSrLines(const CallerRecord& caller) {
   };
 }
 
-std::string Lines(LineSource source) {
-  if (source.line == kFileNameLine) return "the file's name";
-  std::string text = "line " + std::to_string(source.line);
-  if (source.also != 0) text += " and " + std::to_string(source.also);
-  return text;
-}
-
 }  // namespace
 
 std::vector<FormedLine> FormLines(DropFormat format, const CallerRecord& caller,
@@ -260,7 +253,7 @@ std::vector<FormedLine> FormLines(DropFormat format, const CallerRecord& caller,
 
 std::string OriginText(const LineOrigin& origin, const CallerRecord& caller) {
   const std::string field(FieldName(origin.field));
-  auto from = [&caller](LineSource source) { return Lines(source) + " of " + caller.file_name; };
+  auto from = [&caller](LineSource source) { return LinesText(source) + " of " + caller.file_name; };
   switch (origin.kind) {
     case Kind::kField:
       return "from " + from(caller.SourceOf(origin.field));

@@ -29,13 +29,6 @@ namespace paxlor {
 
 namespace {
 
-std::string Lines(LineSource source) {
-  if (source.line == 0) return "no line";
-  std::string text = "line " + std::to_string(source.line);
-  if (source.also != 0) text += " and " + std::to_string(source.also);
-  return text;
-}
-
 std::string LineEndsText(const LineEnds& ends) {
   std::string text;
   auto add = [&text](int count, std::string_view name) {
@@ -102,29 +95,25 @@ void ReportInput(Report& r, std::string_view typed, const DropFileReading* readi
   r.Fact("line-ends", LineEndsText(reading->ends));
 }
 
-std::string SourceText(LineSource source) {
-  return source.line == kFileNameLine ? "the file's name" : Lines(source);
-}
-
 void ReportCaller(Report& r, const DropFileReading& reading) {
   const CallerRecord& caller = reading.caller;
   const CallerSummary summary = SummaryOf(caller);
   r.Section("caller");
   auto from = [&caller](CallerField field) {
-    return caller.Has(field) ? " (" + SourceText(caller.SourceOf(field)) + ")" : std::string(" (no line)");
+    return caller.Has(field) ? " (" + LinesText(caller.SourceOf(field)) + ")" : std::string(" (no line)");
   };
   r.Fact("name", r.Shown(summary.name) +
                      from(caller.Has(CallerField::kAlias) ? CallerField::kAlias : CallerField::kRealName));
-  r.Fact("baud", r.Shown(summary.baud) +
-                     (caller.local() ? " (" + Lines(caller.comm_source) + ")" : from(CallerField::kBaud)));
+  r.Fact("baud", r.Shown(summary.baud) + (caller.local() ? " (" + LinesText(caller.comm_source) + ")"
+                                                         : from(CallerField::kBaud)));
   r.Fact("port", r.Shown(summary.port) + from(CallerField::kPort));
   r.Fact("minutes", r.Shown(summary.minutes) + from(CallerField::kMinutes));
-  r.Fact("ansi", std::string(summary.ansi ? "yes" : "no") + " (" + Lines(caller.graphics_source) + ")");
+  r.Fact("ansi", std::string(summary.ansi ? "yes" : "no") + " (" + LinesText(caller.graphics_source) + ")");
   r.Fact("security", r.Shown(summary.security) + from(CallerField::kSecurity));
-  r.Fact("caller", std::string(CommName(caller.comm)) + " (" + Lines(caller.comm_source) + ")");
+  r.Fact("caller", std::string(CommName(caller.comm)) + " (" + LinesText(caller.comm_source) + ")");
   if (caller.graphics)
     r.Fact("graphics",
-           std::string(GraphicsName(*caller.graphics)) + " (" + Lines(caller.graphics_source) + ")");
+           std::string(GraphicsName(*caller.graphics)) + " (" + LinesText(caller.graphics_source) + ")");
   // The rest of what the file carries, for the files --write forms.
   for (std::size_t i = 0; i < kCallerFieldCount; ++i) {
     const auto field = static_cast<CallerField>(i);
