@@ -253,8 +253,7 @@ constexpr int kCallinfoWithRate = 31;
 
 const FormatInfo& InfoOf(DropFormat format) { return kFormats[static_cast<std::size_t>(format)]; }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsDorinfoNumber(char c) { return IsDigit(c) || (AsciiUpper(c) >= 'A' && AsciiUpper(c) <= 'Z'); }
+bool IsDorinfoNumber(char c) { return IsAsciiDigit(c) || (AsciiUpper(c) >= 'A' && AsciiUpper(c) <= 'Z'); }
 
 bool NameMatches(std::string_view pattern, std::string_view name) {
   if (pattern.size() != name.size()) return false;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 
+#include "charset/ascii_case.h"
 #include "errors/numbered_error.h"
 
 namespace paxlor {
@@ -16,14 +17,12 @@ constexpr std::string_view kCommonRate = "38400";
 constexpr std::size_t kLongestCount = 5;  // digits of 32767
 constexpr int kCountCap = 32'767;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The digits of a plain decimal number without its leading zeros; nothing
 // for anything else, blanks and signs included.
 std::optional<std::string> Digits(std::string_view text) {
   if (text.empty()) return std::nullopt;
   for (char c : text)
-    if (!IsDigit(c)) return std::nullopt;
+    if (!IsAsciiDigit(c)) return std::nullopt;
   const std::size_t first = text.find_first_not_of('0');
   return std::string(first == std::string_view::npos ? "0" : text.substr(first));
 }

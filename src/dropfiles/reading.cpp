@@ -13,12 +13,10 @@ namespace paxlor {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The decimal digits at the start of `text`; empty where there are none.
 std::string_view LeadingDigits(std::string_view text) {
   std::size_t n = 0;
-  while (n < text.size() && IsDigit(text[n])) ++n;
+  while (n < text.size() && IsAsciiDigit(text[n])) ++n;
   return text.substr(0, n);
 }
 
@@ -254,7 +252,8 @@ CallerRecord ReadCaller(DropFormat format, std::span<const std::string> lines, s
   return caller;
 }
 
-DropFileReading ReadOpenDropFile(DropFormat format, FileTable& files, std::string_view file_name) {
+DropFileReading ReadOpenDropFile(DropFormat format, FileTable& files, std::string_view file_name,
+                                 Reach reach) {
   std::vector<std::string> lines;
   const std::size_t layout_lines = Layout(format).size();
   lines.reserve(layout_lines);
@@ -263,7 +262,7 @@ DropFileReading ReadOpenDropFile(DropFormat format, FileTable& files, std::strin
     lines.push_back(ReadTextLine(files, kDoorInfoFile, &ends));
   // The later lines where the file has them: the file ends, or a line too
   // long for any reader ends the reading.
-  while (lines.size() < layout_lines) {
+  while (reach == Reach::kWhole && lines.size() < layout_lines) {
     std::optional<std::string> line = ReadLineIfAny(files, kDoorInfoFile, &ends);
     if (!line) break;
     lines.push_back(std::move(*line));
@@ -298,14 +297,14 @@ TailTarget ReadTail(std::string_view command_text) {
   return {false, std::string(command_text)};
 }
 
-DropFileReading ReadDropFile(std::string_view path, FileTable& files) {
+DropFileReading ReadDropFile(std::string_view path, FileTable& files, Reach reach) {
   CheckFileName(path);
   const std::string found = ResolveExisting(path);
   const std::string_view file_name = LastComponent(found);
   const std::optional<DropFormat> format = FormatOfName(file_name);
   if (!format) Raise(64, Step::kDropFileName);
   files.Open(kDoorInfoFile, found, OpenPurpose::kReading, kDoorInfoSteps);
-  DropFileReading reading = ReadOpenDropFile(*format, files, file_name);
+  DropFileReading reading = ReadOpenDropFile(*format, files, file_name, reach);
   files.Close(kDoorInfoFile);
   reading.named = true;
   reading.path = found;

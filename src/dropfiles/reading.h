@@ -31,10 +31,18 @@ struct DropFileReading {
 // unchanged.
 CallerRecord ReadCaller(DropFormat format, std::span<const std::string> lines, std::string_view file_name);
 
-// Reads the drop file open as kDoorInfoFile: its required lines, then the
-// lines of its layout that are there.  Raises 62 when it ends before its
-// last required line, 5 for a required line that is too long.
-DropFileReading ReadOpenDropFile(DropFormat format, FileTable& files, std::string_view file_name);
+// The lines a reading takes: those a format needs, which are all that the
+// screen and DOORFILE.SR show (a run that writes DOORFILE.SR alone reads
+// no more), or also every later line of its layout that the file has, for
+// the other formats a run writes.
+enum class Reach { kNeeded, kWhole };
+
+// Reads the drop file open as kDoorInfoFile: its required lines, then with
+// the whole reach the later lines of its layout that are there.  Raises 62 when
+// it ends before its last required line, 5 for a required line that is
+// too long.
+DropFileReading ReadOpenDropFile(DropFormat format, FileTable& files, std::string_view file_name,
+                                 Reach reach = Reach::kWhole);
 
 // What the command tail names: the drop file itself, or the home directory
 // whose SFDOORS.DAT is read.
@@ -54,7 +62,7 @@ TailTarget ReadTail(std::string_view command_text);
 // spellings) under a shared lock and reads it.  Raises 53 when it is
 // missing, 76 when a directory on the way is, 75 for anything but a
 // regular file.
-DropFileReading ReadDropFile(std::string_view path, FileTable& files);
+DropFileReading ReadDropFile(std::string_view path, FileTable& files, Reach reach = Reach::kWhole);
 
 // Reads lines 1 to 32 of HomePath + "SFDOORS.DAT", as ReadDoorLines
 // does, into the caller record.

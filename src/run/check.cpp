@@ -313,7 +313,8 @@ int CheckSteps(const std::string& typed, const std::vector<std::string>& writes,
   // probed instead of made.
   FileTable files;
   DropFileReading reading;
-  std::optional<NumberedError> error = Raised([&] { reading = ReadDoorInformation(files, typed); });
+  std::optional<NumberedError> error =
+      Raised([&] { reading = ReadDoorInformation(files, typed, ReachOf(writes)); });
   files.CloseAllQuietly();
   // A file too short for its format is read to its end once, for the input
   // and the result.

@@ -4,14 +4,21 @@
 
 namespace paxlor {
 
-DropFileReading ReadDoorInformation(FileTable& files, std::string_view typed_tail) {
+DropFileReading ReadDoorInformation(FileTable& files, std::string_view typed_tail, Reach reach) {
   const TailTarget target = ReadTail(typed_tail);
-  if (target.names_file) return ReadDropFile(target.path, files);
+  if (target.names_file) return ReadDropFile(target.path, files, reach);
   return ReadHomeDoorLines(HomePath(target.path), files);
 }
 
-std::vector<std::string> RunWrites(const std::vector<std::string>& writes) {
-  if (writes.empty()) return {"DOORFILE.SR"};
+Reach ReachOf(const std::vector<std::string>& writes) {
+  for (const std::string& typed : writes)
+    if (OutputFormat(typed) != DropFormat::kDoorfileSr) return Reach::kWhole;
+  return Reach::kNeeded;
+}
+
+std::span<const std::string> RunWrites(const std::vector<std::string>& writes) {
+  static const std::string kDoorFile[] = {"DOORFILE.SR"};
+  if (writes.empty()) return kDoorFile;
   return writes;
 }
 

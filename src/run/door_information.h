@@ -3,6 +3,7 @@
 // the same way.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +15,13 @@
 
 namespace paxlor {
 
-DropFileReading ReadDoorInformation(FileTable& files, std::string_view typed_tail);
-
 // The files a run writes: those --write named, in order, else DOORFILE.SR.
-std::vector<std::string> RunWrites(const std::vector<std::string>& writes);
+std::span<const std::string> RunWrites(const std::vector<std::string>& writes);
+
+// The lines of the drop file that the files of --write (`writes`) need.
+Reach ReachOf(const std::vector<std::string>& writes);
+
+DropFileReading ReadDoorInformation(FileTable& files, std::string_view typed_tail, Reach reach);
 
 // The file `typed` names, formed for the caller `reading` read, and
 // refused with 55 when it is the file read.

@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,14 +29,14 @@ int Convert(Session& s, std::string_view typed) {
   s.console.ClearScreen();
   const std::string date_phrase = DatePhrase(DateText(s.clock.Now()));
   const std::string time_phrase = TimePhrase(TimeText(s.clock.Now()));
-  const DropFileReading reading = ReadDoorInformation(s.files, typed);
+  const DropFileReading reading = ReadDoorInformation(s.files, typed, ReachOf(s.writes));
   // Every file is formed and checked before the first is opened: a value
   // a format cannot hold fails the run before anything is written.
   FormingContext context;
   context.socket = s.caller_socket;
   // DOORFILE.SR holds no date: the common run reads the clock no more.
   if (!s.writes.empty()) context.now = s.clock.Now();
-  const std::vector<std::string> writes = RunWrites(s.writes);
+  const std::span<const std::string> writes = RunWrites(s.writes);
   std::vector<PlannedFile> planned;
   planned.reserve(writes.size());
   for (const std::string& name : writes) planned.push_back(PlanRunFile(name, reading, context));

@@ -1,5 +1,6 @@
 #include "run/screen_layout.h"
 
+#include <array>
 #include <string>
 
 #include "run/exit_status.h"
@@ -25,11 +26,30 @@ constexpr int kLightRedBlinking = 28;
 
 constexpr int kStatusRow = 22;
 
-std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-
-std::string FrameEdge(int blanks, char left, char right) {
-  return Blanks(blanks) + left + std::string(63, kHorizontal) + right;
+// The screen's texts are written piece by piece, from constants: a run
+// builds no string to paint them.
+std::string_view Blanks(int n) {
+  static constexpr std::string_view kLine =
+      "                                                                                ";
+  return kLine.substr(0, static_cast<std::size_t>(n));
 }
+
+// A frame's top or bottom edge: `kBlanks` blanks, a corner, 63 lines and
+// the other corner.
+template <std::size_t kBlanks>
+struct FrameEdge {
+  constexpr FrameEdge(char left, char right) {
+    for (std::size_t i = 0; i < kBlanks; ++i) bytes[i] = ' ';
+    bytes[kBlanks] = left;
+    for (std::size_t i = 1; i <= 63; ++i) bytes[kBlanks + i] = kHorizontal;
+    bytes[kBlanks + 64] = right;
+  }
+  std::string_view text() const { return {bytes.data(), bytes.size()}; }
+  std::array<char, kBlanks + 65> bytes{};
+};
+constexpr FrameEdge<7> kFrameTop(kTopLeft, kTopRight);
+constexpr FrameEdge<1> kFrontBottom(kBottomLeft, kBottomRight);
+constexpr FrameEdge<5> kBackBottom(kBottomLeft, kBottomRight);
 
 void Paint(TextConsole& console, int colour, std::string_view text) {
   console.SetColour(colour);
@@ -41,27 +61,40 @@ void PaintLine(TextConsole& console, int colour, std::string_view text) {
   console.WriteLine(text);
 }
 
+// `blanks` blanks, then `text`.
+void Paint(TextConsole& console, int colour, int blanks, std::string_view text) {
+  Paint(console, colour, Blanks(blanks));
+  console.WriteText(text);
+}
+
+void PaintLine(TextConsole& console, int colour, int blanks, std::string_view text) {
+  Paint(console, colour, Blanks(blanks));
+  console.WriteLine(text);
+}
+
 void PaintBanner(TextConsole& console) {
-  const std::string left_edge = Blanks(5) + kVertical;
-  const std::string front_edge = std::string(" ") + kVertical;
+  constexpr char kLeftEdge[] = {' ', ' ', ' ', ' ', ' ', kVertical, 0};
+  constexpr char kFrontEdge[] = {' ', kVertical, 0};
+  constexpr char kBackCorner[] = {' ', ' ', ' ', ' ', ' ', kTopLeft, kHorizontal, 0};
+  constexpr char kVerticalText[] = {kVertical, 0};
   console.WriteLine("");
   console.WriteLine("");
-  PaintLine(console, kLightRed, FrameEdge(7, kTopLeft, kTopRight));
-  Paint(console, kRed, Blanks(5) + kTopLeft + kHorizontal);
-  Paint(console, kLightRed, std::string(1, kVertical));
-  Paint(console, kBrightWhite, Blanks(26) + "PAXLOR  v1.0\xE1");
-  PaintLine(console, kLightRed, Blanks(24) + kVertical);
-  Paint(console, kRed, left_edge);
-  Paint(console, kLightRed, front_edge);
-  Paint(console, kBrightWhite, Blanks(17) + "Written By: Vornakel Consulting");
-  PaintLine(console, kLightRed, Blanks(15) + kVertical);
-  Paint(console, kRed, left_edge);
-  Paint(console, kLightRed, front_edge);
-  Paint(console, kBrightWhite, Blanks(10) + "Now writing necessary files, Please stand by...");
-  PaintLine(console, kLightRed, Blanks(6) + kVertical);
-  Paint(console, kRed, left_edge);
-  PaintLine(console, kLightRed, FrameEdge(1, kBottomLeft, kBottomRight));
-  PaintLine(console, kRed, FrameEdge(5, kBottomLeft, kBottomRight));
+  PaintLine(console, kLightRed, kFrameTop.text());
+  Paint(console, kRed, kBackCorner);
+  Paint(console, kLightRed, kVerticalText);
+  Paint(console, kBrightWhite, 26, "PAXLOR  v1.0\xE1");
+  PaintLine(console, kLightRed, 24, kVerticalText);
+  Paint(console, kRed, kLeftEdge);
+  Paint(console, kLightRed, kFrontEdge);
+  Paint(console, kBrightWhite, 17, "Written By: Vornakel Consulting");
+  PaintLine(console, kLightRed, 15, kVerticalText);
+  Paint(console, kRed, kLeftEdge);
+  Paint(console, kLightRed, kFrontEdge);
+  Paint(console, kBrightWhite, 10, "Now writing necessary files, Please stand by...");
+  PaintLine(console, kLightRed, 6, kVerticalText);
+  Paint(console, kRed, kLeftEdge);
+  PaintLine(console, kLightRed, kFrontBottom.text());
+  PaintLine(console, kRed, kBackBottom.text());
 }
 
 void PaintCallerSummary(TextConsole& console, const CallerSummary& caller, std::string_view time_phrase,
@@ -92,10 +125,11 @@ void PaintCallerSummary(TextConsole& console, const CallerSummary& caller, std::
   console.WriteLine(caller.port);
 }
 
-void PaintStatus(TextConsole& console, int colour, std::string_view status) {
+void PaintStatus(TextConsole& console, int colour, std::string_view status, int trailing_blanks = 0) {
   console.MoveCursor(kStatusRow, 5);
   console.WriteText("\xFE Status:");
-  PaintLine(console, colour, status);
+  Paint(console, colour, status);
+  console.WriteLine(Blanks(trailing_blanks));
 }
 
 }  // namespace
@@ -113,7 +147,8 @@ void PaintRunScreen(TextConsole& console, const CallerSummary& caller, std::stri
   console.WriteLine("\xFE File Information:");
   console.WriteLine("");
   console.TabToColumn(10);
-  console.WriteLine("\xFE Reading " + std::string(reading_name));
+  console.WriteText("\xFE Reading ");
+  console.WriteLine(reading_name);
 }
 
 void PaintWritingPlace(TextConsole& console, std::size_t index, std::size_t count,
@@ -124,19 +159,19 @@ void PaintWritingPlace(TextConsole& console, std::size_t index, std::size_t coun
   if (index >= kPlaces) return;  // counted in the last place
   if (index == 0) console.WriteLine("");
   const bool more = index == kPlaces - 1 && count > kPlaces;
-  const std::string text = more ? "\xFE And " + std::to_string(count - index) + " More"
-                                : "\xFE Writing " + std::string(screen_name);
   console.TabToColumn(kColumns[index % kPerRow]);
+  console.WriteText(more ? "\xFE And " + std::to_string(count - index) : std::string("\xFE Writing "));
+  const std::string_view last = more ? std::string_view(" More") : screen_name;
   // A row's last place ends its row, so that the stream gets no cursor
   // moves.
   if (index % kPerRow == kPerRow - 1 || index + 1 == count || more)
-    console.WriteLine(text);
+    console.WriteLine(last);
   else
-    console.WriteText(text);
+    console.WriteText(last);
 }
 
 void PaintFinalStatus(TextConsole& console) {
-  PaintStatus(console, kLightGreenBlinking, " Done!" + Blanks(19));
+  PaintStatus(console, kLightGreenBlinking, " Done!", 19);
   console.SetColour(kLightGrey);
 }
 
