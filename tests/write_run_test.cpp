@@ -246,7 +246,7 @@ TEST_F(WriteRunTest, TheCheckTellsEachLineAndItsCut) {
   EXPECT_EQ(check.status, 0) << check.output;
   const std::string node = test::TestsWindowsBinary() ? WindowsPath(root / "node") : root / "node";
   EXPECT_NE(check.output.find("[output]\ndrop-file: \"" + node + (test::TestsWindowsBinary() ? "\\" : "/") +
-                              "DOOR32.SYS\"\nformat: DOOR32.SYS\n"),
+                              "DOOR32.SYS\"\n"),
             std::string::npos)
       << check.output;
   EXPECT_EQ(Value(check.output, "line-7"),

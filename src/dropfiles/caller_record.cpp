@@ -24,11 +24,6 @@ std::string_view CommName(CommType comm) {
   return kNames[static_cast<std::size_t>(comm)];
 }
 
-std::string_view GraphicsName(Graphics graphics) {
-  constexpr std::array<std::string_view, 4> kNames{"ASCII", "ANSI", "AVATAR", "RIP"};
-  return kNames[static_cast<std::size_t>(graphics)];
-}
-
 CallerSummary SummaryOf(const CallerRecord& caller) {
   auto text = [&caller](CallerField field, std::string_view otherwise) {
     const std::optional<std::string>& value = caller.Get(field);

@@ -91,7 +91,6 @@ class CallerRecord {
 // A field's name in words: "alias", "DTE rate".
 std::string_view FieldName(CallerField field);
 std::string_view CommName(CommType comm);
-std::string_view GraphicsName(Graphics graphics);
 
 // What the screen and DOORFILE.SR show of a caller, as the texts the file
 // gave: the name, the baud rate ("0" for a local caller), the comm port,

@@ -1,6 +1,5 @@
 #include "run/check.h"
 
-#include <algorithm>
 #include <chrono>
 #include <new>
 #include <optional>
@@ -111,17 +110,6 @@ void ReportCaller(Report& r, const DropFileReading& reading) {
   r.Fact("ansi", std::string(summary.ansi ? "yes" : "no") + " (" + LinesText(caller.graphics_source) + ")");
   r.Fact("security", r.Shown(summary.security) + from(CallerField::kSecurity));
   r.Fact("caller", std::string(CommName(caller.comm)) + " (" + LinesText(caller.comm_source) + ")");
-  if (caller.graphics)
-    r.Fact("graphics",
-           std::string(GraphicsName(*caller.graphics)) + " (" + LinesText(caller.graphics_source) + ")");
-  // The rest of what the file carries, for the files --write forms.
-  for (std::size_t i = 0; i < kCallerFieldCount; ++i) {
-    const auto field = static_cast<CallerField>(i);
-    if (!caller.Has(field)) continue;
-    std::string key(FieldName(field));
-    std::replace(key.begin(), key.end(), ' ', '-');
-    r.Fact("field " + key, r.Shown(*caller.Get(field)) + from(field));
-  }
 }
 
 // One file the run would write: its lines and where each comes from, its
@@ -139,7 +127,6 @@ void ReportFile(Report& r, FileTable& files, std::string_view typed, const DropF
     return;
   }
   r.Fact("drop-file", r.Path(AbsolutePath(file.names.front())));
-  r.Fact("format", FormatName(file.format));
   std::optional<NumberedError> refused;
   if (reading == nullptr) {
     r.Fact("written", "nothing: the run fails before it writes");
