@@ -16,7 +16,7 @@ An empty program linked statically against glibc, as paxlor is, runs
 beside them when a C compiler is there: the floor of glibc's start-up.
 Then the instructions of one run (callgrind: the same count every time) in
 both modes, for each drop file format given as FILE, against the home
-form, and for a run that writes all seven formats (--write).  Several binaries (say, before and after a change) are measured in
+form, and for a run that writes every format (--write).  Several binaries (say, before and after a change) are measured in
 the same run.
 
     bench/startup.py [rounds] [paxlor ...]      (default: 1500 build/paxlor)
@@ -64,7 +64,8 @@ FORMATS = {
     "CALLINFO.BBS": "synchronet-callinfo-bbs",
 }
 # The run that writes every format it can (--write), DOORFILE.SR among them.
-OUTPUTS = ["DOORFILE.SR", "SFDOORS.DAT", "DOOR.SYS", "DOOR32.SYS", "DORINFO1.DEF", "CHAIN.TXT", "CALLINFO.BBS"]
+OUTPUTS = ["DOORFILE.SR", "SFDOORS.DAT", "DOOR.SYS", "DOOR32.SYS", "DORINFO1.DEF", "CHAIN.TXT", "CALLINFO.BBS",
+           "BBSDEV.DRP"]
 WRITE_ALL = [argument for name in OUTPUTS for argument in ("--write", name)]
 drop_files = {}
 for name, fixture in FORMATS.items():

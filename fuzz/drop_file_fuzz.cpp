@@ -21,7 +21,7 @@ bool EndsOrShiftsALine(char c) { return c == '\0' || c == '\x1a' || c == '\r' ||
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using paxlor::DropFormat;
   if (size == 0) return 0;
-  const auto format = static_cast<DropFormat>(data[0] % 6);
+  const auto format = static_cast<DropFormat>(data[0] % 7);
   const std::string path = paxlor::fuzz::FileOf(data + 1, size - 1);
   paxlor::FileTable files;
   paxlor::DropFileReading reading;
@@ -49,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (texts.size() != 7) std::abort();
         continue;
       }
-      if (texts.size() != paxlor::Layout(written).size()) std::abort();
+      if (static_cast<int>(texts.size()) != paxlor::RequiredLines(written, texts) &&
+          texts.size() != paxlor::Layout(written).size())
+        std::abort();
       if (paxlor::ReadCaller(written, texts, "DORINFO1.DEF").local() != caller.local()) std::abort();
     } catch (const paxlor::NumberedError& e) {
       if (e.number() != 5 || written == DropFormat::kDoorfileSr) std::abort();

@@ -17,9 +17,9 @@
 namespace paxlor {
 namespace {
 
-constexpr DropFormat kReadFormats[] = {DropFormat::kSfdoorsDat, DropFormat::kDoorSys,
-                                       DropFormat::kDoor32Sys,  DropFormat::kDorinfoDef,
-                                       DropFormat::kChainTxt,   DropFormat::kCallinfoBbs};
+constexpr DropFormat kReadFormats[] = {
+    DropFormat::kSfdoorsDat, DropFormat::kDoorSys,     DropFormat::kDoor32Sys, DropFormat::kDorinfoDef,
+    DropFormat::kChainTxt,   DropFormat::kCallinfoBbs, DropFormat::kBbsdevDrp};
 
 // Every file of tests/dropfiles, by folder.
 std::map<std::string, std::string> Fixtures() {
@@ -101,6 +101,12 @@ std::vector<std::string> ThroughFormat(DropFormat format, std::vector<std::strin
       // Seconds, at most 32767: whole minutes up to 546.
       minutes = std::to_string(std::min(std::stoi(minutes) * 60, 32'767) / 60);
       break;
+    case DropFormat::kBbsdevDrp:
+      // No rate and no port: a remote caller gets 38400 and port 1.  From
+      // 546 minutes on, no time of logoff, which reads as 546.
+      if (!local) rate = "38400", port = "1";
+      minutes = std::to_string(std::min(std::stoi(minutes), 546));
+      break;
     default:
       break;
   }
@@ -116,7 +122,7 @@ TEST(DropFileConversionTest, EveryFileThroughEveryFormatAndBack) {
     for (DropFormat format : kReadFormats) {
       SCOPED_TRACE(fixture + " through " + std::string(FormatName(format)));
       const std::vector<std::string> written = Texts(FormLines(format, caller, context));
-      ASSERT_EQ(written.size(), Layout(format).size());
+      ASSERT_GE(static_cast<int>(written.size()), RequiredLines(format, written));
       const CallerRecord back = ReadCaller(format, written, OutputName(format));
       EXPECT_EQ(back.local(), caller.local()) << "local stays local, remote stays remote";
       EXPECT_EQ(DoorfileSr(back), ThroughFormat(format, direct));

@@ -77,6 +77,13 @@ const std::vector<WriterCase> kWriters = {
     {"icy-board-sfdoors-dat", "SFDOORS.DAT", "Sfdoors.Dat", Drop("Jane Caller", true, "57600", "1", "45")},
     {"icy-board-door32-sys", "door32.sys", "Door32.Sys", Drop("jcaller", true, "0", "0", "45")},
     {"icy-board-callinfo-bbs", "CALLINFO.BBS", "Callinfo.Bbs", Drop("Jane Caller", true, "0", "0", "45")},
+    // No rate and no port: a remote caller's are the common ones.  No
+    // time of logoff: 546 minutes.
+    {"enigma-bbsdev-drp", "BBSDEV.DRP", "Bbsdev.Drp", Drop("jcaller", true, "38400", "1", "546")},
+    {"enigma-bbsdev-drp-local", "BBSDEV.DRP", "Bbsdev.Drp", Drop("jcaller", true, "0", "0", "546")},
+    {"enigma-bbsdev-drp-serial", "BBSDEV.DRP", "Bbsdev.Drp", Drop("jcaller", true, "38400", "1", "546")},
+    {"anetbbs-bbsdev-drp", "BBSDEV.DRP", "Bbsdev.Drp", Drop("jcaller", true, "38400", "1", "546")},
+    {"binkterm-bbsdev-drp", "bbsdev.drp", "Bbsdev.Drp", Drop("jcaller", true, "38400", "1", "546")},
     // 51 lines: the DTE line is missing, so every later line is one off.
     {"icy-board-door-sys", "DOOR.SYS", "Door.Sys", Drop("Springfield", false, "57600", "1", "GR")},
     // A blank line after line 5 moves the rest down by one.

@@ -60,6 +60,9 @@ class SocketTest : public test::BbsFixture {
  protected:
   SocketTest() { WriteCaller(); }
 
+  // Added to the environment of every run.
+  std::vector<std::string> run_environment;
+
   // Runs paxlor with `arguments`, one end of a socket pair as descriptor 3,
   // the other end this test's, read until the run ends.  `before` is sent
   // before the run starts, `during` `delay_ms` into it.  This process
@@ -94,7 +97,7 @@ class SocketTest : public test::BbsFixture {
         unsetenv("PAXLOR_TEST_BINARY");
         unsetenv("PAXLOR_TEST_RUNNER");
       }
-      test::ExecPaxlor(arguments, Node(), {});
+      test::ExecPaxlor(arguments, Node(), run_environment);
     }
     bool sent = during.empty();
     int wait_status = 0;

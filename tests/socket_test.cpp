@@ -88,6 +88,20 @@ TEST_F(WindowsSocketDoorTest, TheCheckTellsWhereTheSocketCameFrom) {
   }
 }
 
+// A BBSDEV.DRP of comm type socket: the handle on its line 3 is drawn on
+// as DOOR32.SYS line 2 is.
+TEST_F(WindowsSocketDoorTest, TheSocketOfABbsdevDrp) {
+  std::string bytes = test::ReadFile(std::string(PAXLOR_DROPFILES) + "/enigma-bbsdev-drp/BBSDEV.DRP");
+  bytes.replace(bytes.find("stdio\r\n\r\n"), 9, "socket\r\n%H\r\n");
+  test::WriteFile(WindowsNode() + "/bbsdev.drp", bytes);
+  SocketRun run = Door({Windows(WindowsNode() + "/bbsdev.drp")});
+  EXPECT_EQ(run.status, 0) << run.standard_output;
+  EXPECT_TRUE(ShowsAnywhere(run.received, "Reading Bbsdev.Drp")) << "the screen on the socket";
+  test::WriteFile(WindowsNode() + "/bbsdev.drp", bytes);
+  run = Door({"--check", Windows(WindowsNode() + "/bbsdev.drp")});
+  EXPECT_NE(run.standard_error.find(" (from BBSDEV.DRP line 3)\n"), std::string::npos) << run.standard_error;
+}
+
 // The error pause ends on a byte the caller sends during it, and leaves it
 // in the socket for the BBS.
 TEST_F(WindowsSocketDoorTest, TheErrorPauseWatchesTheSocketWithoutReadingIt) {

@@ -110,8 +110,8 @@ struct WriteRunTest : ::testing::Test {
 // Every format from one rich caller, byte for byte, with a fixed clock.
 // The directory lines name the folder written in.
 TEST_F(WriteRunTest, EachFormatIsWrittenInItsFullLayout) {
-  const std::vector<std::string> outputs = {"DOORFILE.SR",  "SFDOORS.DAT", "DOOR.SYS",    "DOOR32.SYS",
-                                            "DORINFO2.DEF", "CHAIN.TXT",   "CALLINFO.BBS"};
+  const std::vector<std::string> outputs = {"DOORFILE.SR",  "SFDOORS.DAT", "DOOR.SYS",     "DOOR32.SYS",
+                                            "DORINFO2.DEF", "CHAIN.TXT",   "CALLINFO.BBS", "BBSDEV.DRP"};
   std::vector<std::string> arguments;
   for (const std::string& name : outputs) arguments.insert(arguments.end(), {"--write", name});
   arguments.push_back(root / "drop/DOOR.SYS");
@@ -125,8 +125,8 @@ TEST_F(WriteRunTest, EachFormatIsWrittenInItsFullLayout) {
     EXPECT_EQ(ReadFile(root / ("node/" + name)), expected);
   }
   EXPECT_EQ(Names(root / "node"),
-            (std::vector<std::string>{"CALLINFO.BBS", "CHAIN.TXT", "DOOR.SYS", "DOOR32.SYS", "DOORFILE.SR",
-                                      "DORINFO2.DEF", "SFDOORS.DAT"}));
+            (std::vector<std::string>{"BBSDEV.DRP", "CALLINFO.BBS", "CHAIN.TXT", "DOOR.SYS", "DOOR32.SYS",
+                                      "DOORFILE.SR", "DORINFO2.DEF", "SFDOORS.DAT"}));
   // --write DOORFILE.SR is the run without --write.
   const std::string written = ReadFile(root / "node/DOORFILE.SR");
   ASSERT_EQ(Run({root / "drop/DOOR.SYS"}).status, 0);

@@ -4,9 +4,10 @@ namespace paxlor {
 
 std::string_view FieldName(CallerField field) {
   constexpr std::array<std::string_view, kCallerFieldCount> kNames{
-      "alias",    "real name", "location", "phone",     "data phone", "user number",
-      "security", "minutes",   "seconds",  "baud rate", "DTE rate",   "port",
-      "handle",   "node",      "rows",     "BBS name",  "sysop name"};
+      "alias",    "real name",     "location", "phone",     "data phone",  "user number",
+      "security", "minutes",       "seconds",  "baud rate", "DTE rate",    "port",
+      "handle",   "node",          "rows",     "BBS name",  "sysop name",  "user key",
+      "columns",  "CTerm version", "encoding", "language",  "BBS software"};
   return field == CallerField::kNone ? "no field" : kNames[static_cast<std::size_t>(field)];
 }
 

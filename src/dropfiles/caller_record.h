@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace paxlor {
 
@@ -30,7 +32,13 @@ enum class CallerField {
   kRows,
   kBbsName,
   kSysopName,
-  kNone,  // no field: a line of fixed text
+  kUserKey,  // an opaque, stable key of the user
+  kColumns,
+  kCterm,     // the CTerm version the caller's terminal reported
+  kEncoding,  // the character set the door is to speak
+  kLanguage,
+  kSoftware,  // the BBS software and its version
+  kNone,      // no field: a line of fixed text
 };
 inline constexpr std::size_t kCallerFieldCount = static_cast<std::size_t>(CallerField::kNone);
 
@@ -65,6 +73,14 @@ class CallerRecord {
     values_[Index(field)].emplace(value);
     sources_[Index(field)] = source;
   }
+  // A text field as UTF-8, where the file gave it so (the field itself
+  // then holds it in code page 437); nothing where it did not.
+  std::optional<std::string> Utf8Of(CallerField field) const {
+    for (const auto& [which, value] : utf8_)
+      if (which == field) return value;
+    return std::nullopt;
+  }
+  void SetUtf8(CallerField field, std::string value) { utf8_.emplace_back(field, std::move(value)); }
   void Clear(CallerField field) {
     values_[Index(field)].reset();
     sources_[Index(field)] = {};
@@ -86,6 +102,8 @@ class CallerRecord {
   static std::size_t Index(CallerField field) { return static_cast<std::size_t>(field); }
   std::array<std::optional<std::string>, kCallerFieldCount> values_{};
   std::array<LineSource, kCallerFieldCount> sources_{};
+  // Few fields have a UTF-8 form, and only those of a BBSDEV.DRP.
+  std::vector<std::pair<CallerField, std::string>> utf8_;
 };
 
 // A field's name in words: "alias", "DTE rate".

@@ -239,14 +239,16 @@ struct FormatInfo {
   std::span<const LineSpec> layout;
 };
 
-// DOORFILE.SR is formed from the caller summary, not by a layout.
-const std::array<FormatInfo, 7> kFormats{{
+// BBSDEV.DRP is read and formed by its own rules (bbsdev.h), DOORFILE.SR
+// from the caller summary: neither by a layout.
+const std::array<FormatInfo, 8> kFormats{{
     {DropFormat::kSfdoorsDat, "SFDOORS.DAT", "Sfdoors.Dat", 32, kSfdoorsDat},
     {DropFormat::kDoorSys, "DOOR.SYS", "Door.Sys", 20, kDoorSys},
     {DropFormat::kDoor32Sys, "DOOR32.SYS", "Door32.Sys", 10, kDoor32Sys},
     {DropFormat::kDorinfoDef, "DORINFOn.DEF", "Dorinfo?.Def", 12, kDorinfoDef},
     {DropFormat::kChainTxt, "CHAIN.TXT", "Chain.Txt", 21, kChainTxt},
     {DropFormat::kCallinfoBbs, "CALLINFO.BBS", "Callinfo.Bbs", 29, kCallinfoBbs},
+    {DropFormat::kBbsdevDrp, "BBSDEV.DRP", "Bbsdev.Drp", 19, {}},
     {DropFormat::kDoorfileSr, "DOORFILE.SR", "Doorfile.Sr", 0, {}},
 }};
 constexpr int kCallinfoWithRate = 31;

@@ -22,6 +22,7 @@ enum class DropFormat {
   kDorinfoDef,
   kChainTxt,
   kCallinfoBbs,
+  kBbsdevDrp,
   kDoorfileSr
 };
 

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "charset/ascii_case.h"
+#include "dropfiles/bbsdev.h"
 #include "errors/numbered_error.h"
 
 namespace paxlor {
@@ -241,6 +242,7 @@ std::vector<FormedLine> DoorfileSrLines(const CallerRecord& caller) {
 std::vector<FormedLine> FormLines(DropFormat format, const CallerRecord& caller,
                                   const FormingContext& context) {
   if (format == DropFormat::kDoorfileSr) return DoorfileSrLines(caller);
+  if (format == DropFormat::kBbsdevDrp) return BbsdevLines(caller, context);
   const std::span<const LineSpec> layout = Layout(format);
   const Former former(caller, context);
   std::vector<FormedLine> lines;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "charset/ascii_case.h"
+#include "dropfiles/bbsdev.h"
 #include "errors/numbered_error.h"
 #include "platform/paths.h"
 
@@ -213,8 +214,14 @@ void ReadCallinfoBbs(Quirks& q) {
 
 // Fills `caller`, a record of its own, in place.
 void FillCaller(DropFormat format, std::span<const std::string> lines, std::string_view file_name,
-                CallerRecord& caller) {
+                std::int64_t now, CallerRecord& caller) {
   caller.file_name = std::string(file_name);
+  if (format == DropFormat::kBbsdevDrp) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes.append(line).append("\r\n");
+    ReadBbsdev(bytes, now, caller);
+    return;
+  }
   ReadByLayout(Layout(format), lines, caller);
   Quirks quirks{lines, caller};
   switch (format) {
@@ -236,6 +243,7 @@ void FillCaller(DropFormat format, std::span<const std::string> lines, std::stri
     case DropFormat::kCallinfoBbs:
       ReadCallinfoBbs(quirks);
       break;
+    case DropFormat::kBbsdevDrp:  // read above
     case DropFormat::kDoorfileSr:
       break;
   }
@@ -244,16 +252,40 @@ void FillCaller(DropFormat format, std::span<const std::string> lines, std::stri
     quirks.Comm(CommType::kLocal, caller.SourceOf(CallerField::kBaud).line);
 }
 
+// A BBSDEV.DRP is checked byte by byte, so it is read whole, as it
+// stands: at most one byte past its limit.
+DropFileReading ReadOpenBbsdev(FileTable& files, std::string_view file_name, std::int64_t now) {
+  std::string bytes;
+  for (std::string_view ahead;
+       bytes.size() <= kBbsdevMaxBytes && !(ahead = files.Ahead(kDoorInfoFile)).empty();) {
+    const std::size_t take = std::min(ahead.size(), kBbsdevMaxBytes + 1 - bytes.size());
+    bytes.append(ahead.substr(0, take));
+    files.Take(kDoorInfoFile, take);
+  }
+  DropFileReading reading;
+  reading.format = DropFormat::kBbsdevDrp;
+  reading.caller.file_name = std::string(file_name);
+  ReadBbsdev(bytes, now, reading.caller);
+  for (std::size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1)) {
+    ++reading.lines_read;
+    ++(at > 0 && bytes[at - 1] == '\r' ? reading.ends.crlf : reading.ends.lf);
+  }
+  reading.screen_name = ScreenName(DropFormat::kBbsdevDrp, file_name);
+  return reading;
+}
+
 }  // namespace
 
-CallerRecord ReadCaller(DropFormat format, std::span<const std::string> lines, std::string_view file_name) {
+CallerRecord ReadCaller(DropFormat format, std::span<const std::string> lines, std::string_view file_name,
+                        std::int64_t now) {
   CallerRecord caller;
-  FillCaller(format, lines, file_name, caller);
+  FillCaller(format, lines, file_name, now, caller);
   return caller;
 }
 
 DropFileReading ReadOpenDropFile(DropFormat format, FileTable& files, std::string_view file_name,
-                                 Reach reach) {
+                                 const ReadingPlan& plan) {
+  if (format == DropFormat::kBbsdevDrp) return ReadOpenBbsdev(files, file_name, plan.now);
   std::vector<std::string> lines;
   const std::size_t layout_lines = Layout(format).size();
   lines.reserve(layout_lines);
@@ -262,14 +294,14 @@ DropFileReading ReadOpenDropFile(DropFormat format, FileTable& files, std::strin
     lines.push_back(ReadTextLine(files, kDoorInfoFile, &ends));
   // The later lines where the file has them: the file ends, or a line too
   // long for any reader ends the reading.
-  while (reach == Reach::kWhole && lines.size() < layout_lines) {
+  while (plan.reach == Reach::kWhole && lines.size() < layout_lines) {
     std::optional<std::string> line = ReadLineIfAny(files, kDoorInfoFile, &ends);
     if (!line) break;
     lines.push_back(std::move(*line));
   }
   DropFileReading reading;
   reading.format = format;
-  FillCaller(format, lines, file_name, reading.caller);
+  FillCaller(format, lines, file_name, plan.now, reading.caller);
   reading.lines_read = static_cast<int>(lines.size());
   reading.ends = ends;
   reading.screen_name = ScreenName(format, file_name);
@@ -297,14 +329,14 @@ TailTarget ReadTail(std::string_view command_text) {
   return {false, std::string(command_text)};
 }
 
-DropFileReading ReadDropFile(std::string_view path, FileTable& files, Reach reach) {
+DropFileReading ReadDropFile(std::string_view path, FileTable& files, const ReadingPlan& plan) {
   CheckFileName(path);
   const std::string found = ResolveExisting(path);
   const std::string_view file_name = LastComponent(found);
   const std::optional<DropFormat> format = FormatOfName(file_name);
   if (!format) Raise(64, Step::kDropFileName);
   files.Open(kDoorInfoFile, found, OpenPurpose::kReading, kDoorInfoSteps);
-  DropFileReading reading = ReadOpenDropFile(*format, files, file_name, reach);
+  DropFileReading reading = ReadOpenDropFile(*format, files, file_name, plan);
   files.Close(kDoorInfoFile);
   reading.named = true;
   reading.path = found;
@@ -315,7 +347,7 @@ DropFileReading ReadHomeDoorLines(std::string_view home_path, FileTable& files) 
   DoorLines door_lines;
   DropFileReading reading;
   reading.path = ReadDoorLines(home_path, files, door_lines, &reading.ends);
-  FillCaller(DropFormat::kSfdoorsDat, door_lines.lines(), LastComponent(reading.path), reading.caller);
+  FillCaller(DropFormat::kSfdoorsDat, door_lines.lines(), LastComponent(reading.path), 0, reading.caller);
   reading.lines_read = DoorLines::kLineCount;
   reading.screen_name = ScreenName(DropFormat::kSfdoorsDat, "SFDOORS.DAT");
   return reading;

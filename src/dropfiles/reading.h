@@ -4,6 +4,7 @@
 // belong, rates as codes).
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,7 +30,9 @@ struct DropFileReading {
 // The caller record of a file of `format` named `file_name` whose lines
 // are `lines`: at least RequiredLines of them.  Text fields pass
 // unchanged.
-CallerRecord ReadCaller(DropFormat format, std::span<const std::string> lines, std::string_view file_name);
+// A BBSDEV.DRP's time of logoff counts from `now` (seconds since 1970 UTC).
+CallerRecord ReadCaller(DropFormat format, std::span<const std::string> lines, std::string_view file_name,
+                        std::int64_t now = 0);
 
 // The lines a reading takes: those a format needs, which are all that the
 // screen and DOORFILE.SR show (a run that writes DOORFILE.SR alone reads
@@ -37,12 +40,18 @@ CallerRecord ReadCaller(DropFormat format, std::span<const std::string> lines, s
 // the other formats a run writes.
 enum class Reach { kNeeded, kWhole };
 
+// How a file is read: its reach, and the UTC instant it is read at.
+struct ReadingPlan {
+  Reach reach = Reach::kWhole;
+  std::int64_t now = 0;
+};
+
 // Reads the drop file open as kDoorInfoFile: its required lines, then with
 // the whole reach the later lines of its layout that are there.  Raises 62 when
 // it ends before its last required line, 5 for a required line that is
 // too long.
 DropFileReading ReadOpenDropFile(DropFormat format, FileTable& files, std::string_view file_name,
-                                 Reach reach = Reach::kWhole);
+                                 const ReadingPlan& plan = {});
 
 // What the command tail names: the drop file itself, or the home directory
 // whose SFDOORS.DAT is read.
@@ -62,7 +71,7 @@ TailTarget ReadTail(std::string_view command_text);
 // spellings) under a shared lock and reads it.  Raises 53 when it is
 // missing, 76 when a directory on the way is, 75 for anything but a
 // regular file.
-DropFileReading ReadDropFile(std::string_view path, FileTable& files, Reach reach = Reach::kWhole);
+DropFileReading ReadDropFile(std::string_view path, FileTable& files, const ReadingPlan& plan = {});
 
 // Reads lines 1 to 32 of HomePath + "SFDOORS.DAT", as ReadDoorLines
 // does, into the caller record.

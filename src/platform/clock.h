@@ -15,6 +15,7 @@ struct LocalTime {
   int minute = 0;
   int second = 0;
   int hundredths = 0;
+  std::int64_t epoch_seconds = 0;  // the same instant, in seconds since 1970 UTC
 };
 
 class Clock {

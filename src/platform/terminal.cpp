@@ -17,16 +17,22 @@ bool NoColour() {
   return no_color && !no_color->empty();
 }
 
-std::optional<GlyphTable> SettingGlyphs(ConsoleFacts& facts) {
+std::optional<GlyphTable> SettingGlyphs(ConsoleFacts& facts, std::string_view drop_file_charset) {
   const std::optional<std::string> setting = EnvironmentValue("PAXLOR_CHARSET");
-  if (!setting || setting->empty()) return std::nullopt;
-  facts.setting = *setting;
-  std::optional<GlyphTable> glyphs = NamedCharsetGlyphs(*setting);
-  if (glyphs) {
-    facts.rule = CharsetRule::kSetting;
-    facts.charset = *setting;
-  } else {
+  if (setting && !setting->empty()) {
+    facts.setting = *setting;
+    if (std::optional<GlyphTable> glyphs = NamedCharsetGlyphs(*setting)) {
+      facts.rule = CharsetRule::kSetting;
+      facts.charset = *setting;
+      return glyphs;
+    }
     facts.setting_passed_over = true;
+  }
+  if (drop_file_charset.empty()) return std::nullopt;
+  std::optional<GlyphTable> glyphs = NamedCharsetGlyphs(drop_file_charset);
+  if (glyphs) {
+    facts.rule = CharsetRule::kDropFile;
+    facts.charset = std::string(drop_file_charset);
   }
   return glyphs;
 }
@@ -39,7 +45,7 @@ std::chrono::milliseconds OutputWaitBudget() {
   return *end == '\0' && ms >= 0 ? std::chrono::milliseconds(ms) : DescriptorOutput::kWriteWaitBudget;
 }
 
-ConsoleOutput SocketConsoleOutput() {
+ConsoleOutput SocketConsoleOutput(std::string_view drop_file_charset) {
   ConsoleOutput output;
   ConsoleFacts& facts = output.facts;
   facts.kind = OutputKind::kSocket;
@@ -55,6 +61,9 @@ ConsoleOutput SocketConsoleOutput() {
   if (!output.screen) output.screen = AnsiProfile();
   if (facts.no_color) DropColour(*output.screen);
   output.screen->glyphs = Cp437GlyphTable();
+  if (!drop_file_charset.empty())
+    if (std::optional<GlyphTable> glyphs = SettingGlyphs(facts, drop_file_charset))
+      output.screen->glyphs = *glyphs;
   return output;
 }
 

@@ -75,6 +75,7 @@ enum class CharsetRule {
   kSocket,      // a socket, the caller's connection: code page 437
   kAsTheyAre,   // a file or pipe without PAXLOR_CHARSET: the bytes unchanged
   kConsole,     // a console of the system's own, whose cells are Unicode
+  kDropFile,    // the character set the drop file asks the door to speak (BBSDEV.DRP line 12)
 };
 
 // Everything the choice found, for a report of it.
@@ -119,7 +120,9 @@ std::unique_ptr<ConsoleSink> NativeConsoleSink();
 // names a character set, else a terminal that shows code page 437 itself
 // (its terminfo entry says so), else the locale.  With NO_COLOR set and not
 // empty the screen has no colour, no bold and no blink.
-ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal);
+// A drop file's character set (`drop_file_charset`, BBSDEV.DRP line 12)
+// counts where PAXLOR_CHARSET names none.
+ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal, std::string_view drop_file_charset = {});
 
 // Whether `fd` is an open socket (on Windows, a socket's handle; checked
 // without Winsock's own list, which an inherited socket is missing from
@@ -134,17 +137,19 @@ bool DrawsOnDropFileSockets();
 // The caller's socket given by the host (--socket): drawn on as a terminal
 // of the built-in ansi-bbs type, 80x25, in code page 437, every control
 // byte of a name as its stand-in and byte 255 as a blank.  NO_COLOR holds
-// as on a terminal.
-ConsoleOutput SocketConsoleOutput();
+// as on a terminal.  Where the drop file asks for a character set, that
+// one, or the one PAXLOR_CHARSET names.
+ConsoleOutput SocketConsoleOutput(std::string_view drop_file_charset = {});
 
 // The glyphs for a text shown to whoever reads standard output, by the
 // same rule as its screen's or stream's.
 GlyphTable TextGlyphs();
 
 // What both twins share (terminal.cpp).
-// The glyphs PAXLOR_CHARSET asks for, told in `facts`; nothing when it is
-// unset, empty or names no character set that can be had.
-std::optional<GlyphTable> SettingGlyphs(ConsoleFacts& facts);
+// The glyphs PAXLOR_CHARSET asks for, else those of the drop file's
+// character set, told in `facts`; nothing when neither names a character
+// set that can be had.
+std::optional<GlyphTable> SettingGlyphs(ConsoleFacts& facts, std::string_view drop_file_charset = {});
 // Whether NO_COLOR is set and not empty.
 bool NoColour();
 // The waits one output may spend in all: DescriptorOutput::kWriteWaitBudget,

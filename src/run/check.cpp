@@ -212,13 +212,13 @@ void ReportTerminal(Report& r, const CallerSocket& caller, const ConsoleOutput& 
   if (socket) {
     r.Fact("socket", "handle " + std::to_string(caller.handle) +
                          (caller.from == CallerSocket::From::kOption ? " (from --socket)"
-                                                                     : " (from DOOR32.SYS line 2)"));
+                                                                     : " (from " + caller.where + ")"));
   } else {
     if (caller.passed_over == CallerSocket::PassedOver::kNotUsedHere)
-      r.Fact("socket", "none: DOOR32.SYS line 2 (" + r.Shown(caller.line_2) +
+      r.Fact("socket", "none: " + caller.where + " (" + r.Shown(caller.handle_text) +
                            ") is not used on Linux, whose hosts pass no socket there");
     else if (caller.passed_over == CallerSocket::PassedOver::kNoOpenSocket)
-      r.Fact("socket", "none: DOOR32.SYS line 2 (" + r.Shown(caller.line_2) + ") is no open socket");
+      r.Fact("socket", "none: " + caller.where + " (" + r.Shown(caller.handle_text) + ") is no open socket");
     r.Fact("stdout", console.native_console ? "console" : kKinds[static_cast<int>(facts.kind)]);
   }
   r.Fact("mode", console.screen || console.native_console ? "screen" : "stream");
@@ -246,8 +246,11 @@ void ReportTerminal(Report& r, const CallerSocket& caller, const ConsoleOutput& 
                                          "locale",
                                          "socket",
                                          "none: the bytes as they are",
-                                         "console: its cells are Unicode"};
-  r.Fact("charset-rule", kRules[static_cast<int>(facts.rule)]);
+                                         "console: its cells are Unicode",
+                                         "drop file: BBSDEV.DRP line 12"};
+  std::string rule(kRules[static_cast<int>(facts.rule)]);
+  if (facts.rule == CharsetRule::kDropFile) rule += " (" + r.Shown(facts.charset) + ")";
+  r.Fact("charset-rule", rule);
   r.Fact("charset", r.Shown(facts.charset));
   if (facts.setting_passed_over)
     r.Fact("PAXLOR_CHARSET", r.Shown(facts.setting) + " passed over: no character set of that name");
@@ -280,15 +283,17 @@ int ReportResult(Report& r, const std::optional<NumberedError>& error,
   return status;
 }
 
-int CheckSteps(const std::string& typed, const std::vector<std::string>& writes, const CallerSocket& caller,
+int CheckSteps(const TailOptions& options, const std::string& typed, const CallerSocket& caller,
                ByteOutput& out, bool unicode) {
+  const std::vector<std::string>& writes = options.writes;
   // The caller's socket is found before any file is opened, as the run
   // finds it.
   RefuseClosedSocket(caller.refused);
   // Standard output is examined as the run examines it; nothing is drawn.
+  const std::string charset = DropFileCharset(options);
   const ConsoleOutput console = caller.from != CallerSocket::From::kNone
-                                    ? SocketConsoleOutput()
-                                    : ChooseConsoleOutput(StandardOutputIsTerminal());
+                                    ? SocketConsoleOutput(charset)
+                                    : ChooseConsoleOutput(StandardOutputIsTerminal(), charset);
   const GlyphTable* glyphs = console.screen          ? &console.screen->glyphs
                              : console.stream_glyphs ? &*console.stream_glyphs
                                                      : nullptr;
@@ -300,8 +305,9 @@ int CheckSteps(const std::string& typed, const std::vector<std::string>& writes,
   // probed instead of made.
   FileTable files;
   DropFileReading reading;
-  std::optional<NumberedError> error =
-      Raised([&] { reading = ReadDoorInformation(files, typed, ReachOf(writes)); });
+  std::optional<NumberedError> error = Raised([&] {
+    reading = ReadDoorInformation(files, typed, {ReachOf(writes), SystemClock().Now().epoch_seconds});
+  });
   files.CloseAllQuietly();
   // A file too short for its format is read to its end once, for the input
   // and the result.
@@ -349,7 +355,7 @@ int CheckRun(const TailOptions& options, ByteOutput& out, bool unicode) {
     return kUsageStatus;
   }
   try {
-    return CheckSteps(typed, options.writes, caller, out, unicode);
+    return CheckSteps(options, typed, caller, out, unicode);
   } catch (const NumberedError& error) {
     return Unfinished(out, typed, error);
   } catch (const std::bad_alloc&) {

@@ -50,8 +50,9 @@ std::vector<std::string> LinesOf(const std::string& path) {
 
 std::string KnownNames() {
   std::string names;
-  for (DropFormat format : {DropFormat::kSfdoorsDat, DropFormat::kDoorSys, DropFormat::kDoor32Sys,
-                            DropFormat::kDorinfoDef, DropFormat::kChainTxt, DropFormat::kCallinfoBbs}) {
+  for (DropFormat format :
+       {DropFormat::kSfdoorsDat, DropFormat::kDoorSys, DropFormat::kDoor32Sys, DropFormat::kDorinfoDef,
+        DropFormat::kChainTxt, DropFormat::kCallinfoBbs, DropFormat::kBbsdevDrp}) {
     if (!names.empty()) names += ", ";
     names += FormatName(format);
     if (format == DropFormat::kDorinfoDef) names += " (n = 0-9 or A-Z)";

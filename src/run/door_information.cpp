@@ -4,9 +4,9 @@
 
 namespace paxlor {
 
-DropFileReading ReadDoorInformation(FileTable& files, std::string_view typed_tail, Reach reach) {
+DropFileReading ReadDoorInformation(FileTable& files, std::string_view typed_tail, const ReadingPlan& plan) {
   const TailTarget target = ReadTail(typed_tail);
-  if (target.names_file) return ReadDropFile(target.path, files, reach);
+  if (target.names_file) return ReadDropFile(target.path, files, plan);
   return ReadHomeDoorLines(HomePath(target.path), files);
 }
 

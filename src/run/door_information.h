@@ -21,7 +21,7 @@ std::span<const std::string> RunWrites(const std::vector<std::string>& writes);
 // The lines of the drop file that the files of --write (`writes`) need.
 Reach ReachOf(const std::vector<std::string>& writes);
 
-DropFileReading ReadDoorInformation(FileTable& files, std::string_view typed_tail, Reach reach);
+DropFileReading ReadDoorInformation(FileTable& files, std::string_view typed_tail, const ReadingPlan& plan);
 
 // The file `typed` names, formed for the caller `reading` read, and
 // refused with 55 when it is the file read.

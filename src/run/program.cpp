@@ -31,13 +31,14 @@ constexpr char kHelpBody[] =
     "DOORFILE.SR for the door game in the current directory.\n"
     "\n"
     "paxlor FILE reads the drop file FILE that the BBS wrote instead:\n"
-    "DOOR.SYS, DOOR32.SYS, DORINFOn.DEF, CHAIN.TXT, CALLINFO.BBS or\n"
-    "SFDOORS.DAT, told by its name in any letter case.\n"
+    "DOOR.SYS, DOOR32.SYS, DORINFOn.DEF, CHAIN.TXT, CALLINFO.BBS, BBSDEV.DRP\n"
+    "or SFDOORS.DAT, told by its name in any letter case.\n"
     "\n"
     "paxlor --write NAME HOME (or FILE) writes the drop file NAME instead of\n"
     "DOORFILE.SR, for a door that reads another format: DOORFILE.SR,\n"
     "SFDOORS.DAT, DOOR.SYS, DOOR32.SYS, DORINFOn.DEF (n = 0-9 or A-Z),\n"
-    "CHAIN.TXT or CALLINFO.BBS, in any letter case, or a path ending in one.\n"
+    "CHAIN.TXT, CALLINFO.BBS or BBSDEV.DRP, in any letter case, or a path\n"
+    "ending in one.\n"
     "Give --write once for each file, in the order they are written.\n"
     "\n"
     "paxlor --check HOME (or FILE) tells on standard error what a run would\n"
@@ -47,7 +48,8 @@ constexpr char kHelpBody[] =
     "that the BBS passes as descriptor N (%H; a handle on Windows), as an ANSI\n"
     "terminal in code page 437, in place of standard output.  Options go\n"
     "before the path.  On Windows the socket of a DOOR32.SYS of comm type 2\n"
-    "(its line 2) is drawn on too, when no --socket is given.\n"
+    "(its line 2) or a BBSDEV.DRP of comm type socket (its line 3) is drawn\n"
+    "on too, when no --socket is given.\n"
     "\n"
     "A failure is logged to PAXLOR.ERR in the current directory.  Exit\n"
     "status: 0 for a conversion, 201 without a path, the error number (1 to\n"
@@ -64,7 +66,9 @@ int ConversionRun(const TailOptions& options) {
   DescriptorOutput standard_output =
       on_socket ? DescriptorOutput(caller.handle) : DescriptorOutput(StandardStream::kOutput);
   const bool stdout_is_terminal = !on_socket && StandardOutputIsTerminal();
-  const ConsoleOutput output = on_socket ? SocketConsoleOutput() : ChooseConsoleOutput(stdout_is_terminal);
+  const std::string charset = DropFileCharset(options);
+  const ConsoleOutput output =
+      on_socket ? SocketConsoleOutput(charset) : ChooseConsoleOutput(stdout_is_terminal, charset);
   if (output.facts.never_waits) standard_output.NeverWaits();
   const std::optional<TerminalProfile>& profile = output.screen;
   std::optional<TerminalRenderer> renderer;

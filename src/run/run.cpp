@@ -28,14 +28,16 @@ int UsagePath(Session& s) {
 int Convert(Session& s, std::string_view typed) {
   s.console.ClearScreen();
   const std::string date_phrase = DatePhrase(DateText(s.clock.Now()));
-  const std::string time_phrase = TimePhrase(TimeText(s.clock.Now()));
-  const DropFileReading reading = ReadDoorInformation(s.files, typed, ReachOf(s.writes));
+  // The instant of the time on the screen is the run's: the files read and
+  // written count from it.
+  const LocalTime now = s.clock.Now();
+  const std::string time_phrase = TimePhrase(TimeText(now));
+  const DropFileReading reading = ReadDoorInformation(s.files, typed, {ReachOf(s.writes), now.epoch_seconds});
   // Every file is formed and checked before the first is opened: a value
   // a format cannot hold fails the run before anything is written.
   FormingContext context;
   context.socket = s.caller_socket;
-  // DOORFILE.SR holds no date: the common run reads the clock no more.
-  if (!s.writes.empty()) context.now = s.clock.Now();
+  context.now = now;
   const std::span<const std::string> writes = RunWrites(s.writes);
   std::vector<PlannedFile> planned;
   planned.reserve(writes.size());

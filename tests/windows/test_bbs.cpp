@@ -1,7 +1,7 @@
 // A test BBS for Windows that starts a socket door as the Windows hosts
 // do: it accepts one caller on 127.0.0.1, makes the caller's socket
 // inheritable, writes its handle for %H into the door's command line and
-// into door32.sys, and runs the door with handle inheritance.
+// into door32.sys and bbsdev.drp, and runs the door with handle inheritance.
 //
 //   paxlor_test_bbs NODE DOOR [ARGUMENT...]
 //
@@ -89,13 +89,15 @@ int main(int argc, char** argv) {
   SetHandleInformation(reinterpret_cast<HANDLE>(caller), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   const std::string handle = std::to_string(static_cast<unsigned long long>(caller));
 
-  // The drop file, as a host writes it.
-  const std::string drop_file = node + "\\door32.sys";
-  if (std::ifstream in(drop_file, std::ios::binary); in) {
-    std::stringstream text;
-    text << in.rdbuf();
-    in.close();
-    std::ofstream(drop_file, std::ios::binary | std::ios::trunc) << WithHandle(text.str(), handle);
+  // The drop files, as a host writes them.
+  for (const char* name : {"door32.sys", "bbsdev.drp"}) {
+    const std::string drop_file = node + "\\" + name;
+    if (std::ifstream in(drop_file, std::ios::binary); in) {
+      std::stringstream text;
+      text << in.rdbuf();
+      in.close();
+      std::ofstream(drop_file, std::ios::binary | std::ios::trunc) << WithHandle(text.str(), handle);
+    }
   }
 
   std::string command;

@@ -18,7 +18,8 @@ LocalTime SystemClock::Now() {
                    local.tm_hour,
                    local.tm_min,
                    local.tm_sec,
-                   static_cast<int>(now.tv_nsec / 10'000'000)};
+                   static_cast<int>(now.tv_nsec / 10'000'000),
+                   static_cast<std::int64_t>(now.tv_sec)};
 }
 
 std::int64_t SystemClock::MonotonicNanoseconds() {

@@ -67,10 +67,11 @@ namespace {
 
 // The glyphs of the terminal on standard output, whose terminfo entry is
 // `entry` (nothing when it has none).
-GlyphTable TerminalGlyphs(const TerminfoEntry* entry, ConsoleFacts& facts) {
+GlyphTable TerminalGlyphs(const TerminfoEntry* entry, std::string_view drop_file_charset,
+                          ConsoleFacts& facts) {
   facts.pc_terminal = entry != nullptr && ShowsCp437(entry->String(TerminfoString::kAltCharsetMap),
                                                      entry->String(TerminfoString::kEnterAltCharset));
-  if (std::optional<GlyphTable> chosen = SettingGlyphs(facts)) return *chosen;
+  if (std::optional<GlyphTable> chosen = SettingGlyphs(facts, drop_file_charset)) return *chosen;
   if (facts.pc_terminal) {
     facts.rule = CharsetRule::kPcTerminal;
     facts.charset = "CP437";
@@ -108,7 +109,7 @@ void TerminalSize(TerminalProfile& profile) {
 
 }  // namespace
 
-ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
+ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal, std::string_view drop_file_charset) {
   ConsoleOutput output;
   ConsoleFacts& facts = output.facts;
   if (stdout_is_terminal)
@@ -121,7 +122,7 @@ ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
   }
   facts.no_color = NoColour();
   if (!stdout_is_terminal) {
-    output.stream_glyphs = SettingGlyphs(facts);
+    output.stream_glyphs = SettingGlyphs(facts, drop_file_charset);
     // A socket is the caller: it gets what a PC terminal gets, so no byte
     // of a name reaches it as a control (nor as the telnet IAC byte).  A
     // file or pipe gets the bytes as they are.
@@ -142,7 +143,7 @@ ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
   } else if (facts.term != "dumb") {
     output.screen = AnsiProfile();
   }
-  GlyphTable glyphs = TerminalGlyphs(found.entry ? &*found.entry : nullptr, facts);
+  GlyphTable glyphs = TerminalGlyphs(found.entry ? &*found.entry : nullptr, drop_file_charset, facts);
   if (output.screen) {
     TerminalSize(*output.screen);
     if (facts.no_color) DropColour(*output.screen);
@@ -166,7 +167,7 @@ GlyphTable TextGlyphs() {
   const char* term = std::getenv("TERM");
   const terminfo::Found found =
       StandardOutputIsTerminal() && term != nullptr ? terminfo::Find(term) : terminfo::Found{};
-  return TerminalGlyphs(found.entry ? &*found.entry : nullptr, facts);
+  return TerminalGlyphs(found.entry ? &*found.entry : nullptr, {}, facts);
 }
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }

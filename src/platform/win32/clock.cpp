@@ -22,7 +22,8 @@ LocalTime SystemClock::Now() {
                    local.tm_hour,
                    local.tm_min,
                    local.tm_sec,
-                   static_cast<int>((milliseconds < 0 ? milliseconds + 1000 : milliseconds) / 10)};
+                   static_cast<int>((milliseconds < 0 ? milliseconds + 1000 : milliseconds) / 10),
+                   static_cast<std::int64_t>(seconds)};
 }
 
 std::int64_t SystemClock::MonotonicNanoseconds() {

@@ -211,7 +211,7 @@ bool StandardOutputIsTerminal() { return TakesUnicodeText(StandardStream::kOutpu
 
 std::optional<std::pair<int, int>> WindowSize() { return std::nullopt; }
 
-ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
+ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal, std::string_view drop_file_charset) {
   ConsoleOutput output;
   ConsoleFacts& facts = output.facts;
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(1));
@@ -229,7 +229,7 @@ ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal) {
     facts.charset = "UTF-16";
     return output;
   }
-  output.stream_glyphs = SettingGlyphs(facts);
+  output.stream_glyphs = SettingGlyphs(facts, drop_file_charset);
   if (!output.stream_glyphs) facts.charset = "CP437";
   return output;
 }
