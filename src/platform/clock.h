@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace paxlor {
 
@@ -24,6 +26,12 @@ class Clock {
   virtual LocalTime Now() = 0;
   virtual std::int64_t MonotonicNanoseconds() = 0;
 };
+
+// The instant a "YYYY-MM-DDTHH:MM:SSZ" names, in seconds since 1970 UTC;
+// nothing for a text of another form or a date that does not exist (the
+// 30th of February).  And the text of an instant.
+std::optional<std::int64_t> UtcInstant(std::string_view text);
+std::string UtcText(std::int64_t instant);
 
 // PAXLOR_TEST_CLOCK=YYYY-MM-DDTHH:MM:SSZ, a setting for tests: the UTC
 // instant that every reading of the wall clock gives, in seconds since
