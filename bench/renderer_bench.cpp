@@ -8,19 +8,19 @@
 
 namespace {
 
-paxlor::DoorLines Caller() {
-  paxlor::DoorLines lines;
-  lines.entry(2) = "JOHN DOE";
-  lines.entry(5) = "2400";
-  lines.entry(6) = "1";
-  lines.entry(7) = "45";
-  lines.entry(11) = "10";
-  return lines;
+paxlor::CallerSummary Caller() {
+  paxlor::CallerSummary caller;
+  caller.name = "JOHN DOE";
+  caller.baud = "2400";
+  caller.port = "1";
+  caller.minutes = "45";
+  caller.security = "10";
+  return caller;
 }
 
 void RunScreen(benchmark::State& state) {
   const paxlor::TerminalProfile profile = paxlor::AnsiProfile();
-  const paxlor::DoorLines lines = Caller();
+  const paxlor::CallerSummary caller = Caller();
   std::size_t bytes = 0;
   int writes = 0;
   for (auto _ : state) {
@@ -28,9 +28,9 @@ void RunScreen(benchmark::State& state) {
     paxlor::TerminalRenderer renderer(profile, output);
     paxlor::TextConsole console(renderer);
     console.ClearScreen();
-    paxlor::PaintRunScreen(console, lines, " 3:45 pm", "December 21st, 2023", "Sfdoors.Dat");
+    paxlor::PaintRunScreen(console, caller, " 3:45 pm", "December 21st, 2023", "Sfdoors.Dat");
     console.Present();
-    paxlor::PaintWritingLine(console);
+    paxlor::PaintWritingPlace(console, 0, 1, "Doorfile.Sr");
     console.Present();
     paxlor::PaintFinalStatus(console);
     console.Finish();

@@ -16,8 +16,9 @@ An empty program linked statically against glibc, as paxlor is, runs
 beside them when a C compiler is there: the floor of glibc's start-up.
 Then the instructions of one run (callgrind: the same count every time) in
 both modes, for each drop file format given as FILE, against the home
-form, and for a run that writes every format (--write).  Several binaries (say, before and after a change) are measured in
-the same run.
+form, and for a run that writes every format (--write); and the system
+calls of one run in both modes (strace).  Several binaries (say, before
+and after a change) are measured in the same run.
 
     bench/startup.py [rounds] [paxlor ...]      (default: 1500 build/paxlor)
 """
@@ -164,6 +165,23 @@ def instructions(argv, in_pty=False):
     return int(found.group(1).replace(",", "")) if found else 0
 
 
+def system_calls(argv, in_pty=False):
+    log = os.path.join(work, "strace.log")
+    command = [shutil.which("strace"), "-c", "-o", log] + argv
+    if in_pty:
+        pty_run(command)
+    else:
+        stream_run(command)
+    with open(log) as f:
+        total = [line.split() for line in f if line.rstrip().endswith(" total")]
+    return int(total[0][3]) if total else 0
+
+
+def knows_write(binary):
+    shown = subprocess.run([binary, "--help"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
+    return b"--write" in shown.stdout
+
+
 os.chdir(node)
 print(f"{rounds} rounds; median of per-round ratios; {os.cpu_count()} cores")
 stream_commands = [([true],)] + [([b, home],) for b in binaries]
@@ -204,7 +222,11 @@ if shutil.which("valgrind"):
         for name, path in drop_files.items():
             count = instructions([binary, path])
             print(f"    FILE {name:13} {count:,} ({(count / stream - 1) * 100:+.1f}% against the home form)")
-        every = instructions([binary] + WRITE_ALL + [home])
-        extra = (every - stream) / (len(OUTPUTS) - 1)
-        print(f"    --write all {len(OUTPUTS)}  {every:,} ({(every / stream - 1) * 100:+.1f}%; {extra:,.0f} for each file past DOORFILE.SR)")
+        if knows_write(binary):
+            every = instructions([binary] + WRITE_ALL + [home])
+            extra = (every - stream) / (len(OUTPUTS) - 1)
+            print(f"    --write all {len(OUTPUTS)}  {every:,} ({(every / stream - 1) * 100:+.1f}%; {extra:,.0f} for each file past DOORFILE.SR)")
+if shutil.which("strace"):
+    for binary in binaries:
+        print(f"system calls {binary}: stream {system_calls([binary, home])}  pty {system_calls([binary, home], in_pty=True)}")
 shutil.rmtree(work, ignore_errors=True)
