@@ -2,6 +2,8 @@
 // script runs it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "run_fixture.h"
 
 namespace paxlor {
@@ -157,17 +159,17 @@ TEST_F(RunTest, ManyNodesFailingAtOnceKeepEveryLogLineWhole) {
     const pid_t child = fork();
     if (child == 0) {
       const test::ProcessResult run = RunRedirected({Home()}, Node());
-      _exit(run.status == 53 ? 0 : 1);
+      if (run.status != 53) std::fprintf(stderr, "a node ended %d:\n%s\n", run.status, run.output.c_str());
+      _exit(run.status);
     }
     children.push_back(child);
   }
-  int failed = 0;
   for (pid_t child : children) {
     int status = 0;
     waitpid(child, &status, 0);
-    failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 53);
   }
-  EXPECT_EQ(failed, 0);
   const std::string log = ReadFile(Node() + "/PAXLOR.ERR");
   const std::regex line("Error Number 53  Occurred At \\d\\d:\\d\\d:\\d\\d on \\d\\d-\\d\\d-\\d{4}\r\n");
   EXPECT_EQ(log.size(), 53u * kNodes);
