@@ -8,19 +8,10 @@
 
 namespace {
 
-paxlor::CallerSummary Caller() {
-  paxlor::CallerSummary caller;
-  caller.name = "JOHN DOE";
-  caller.baud = "2400";
-  caller.port = "1";
-  caller.minutes = "45";
-  caller.security = "10";
-  return caller;
-}
-
 void RunScreen(benchmark::State& state) {
   const paxlor::TerminalProfile profile = paxlor::AnsiProfile();
-  const paxlor::CallerSummary caller = Caller();
+  const paxlor::CallerSummary caller{
+      .name = "JOHN DOE", .baud = "2400", .port = "1", .minutes = "45", .security = "10"};
   std::size_t bytes = 0;
   int writes = 0;
   for (auto _ : state) {

@@ -156,10 +156,7 @@ def instructions(argv, in_pty=False):
     log = os.path.join(work, "callgrind.log")
     command = ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", "--log-file=" + log] + argv
     command[0] = shutil.which(command[0])
-    if in_pty:
-        pty_run(command)
-    else:
-        stream_run(command)
+    (pty_run if in_pty else stream_run)(command)
     with open(log) as f:
         found = re.search(r"refs:\s+([\d,]+)", f.read())
     return int(found.group(1).replace(",", "")) if found else 0
@@ -168,10 +165,7 @@ def instructions(argv, in_pty=False):
 def system_calls(argv, in_pty=False):
     log = os.path.join(work, "strace.log")
     command = [shutil.which("strace"), "-c", "-o", log] + argv
-    if in_pty:
-        pty_run(command)
-    else:
-        stream_run(command)
+    (pty_run if in_pty else stream_run)(command)
     with open(log) as f:
         total = [line.split() for line in f if line.rstrip().endswith(" total")]
     return int(total[0][3]) if total else 0
