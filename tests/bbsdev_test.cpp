@@ -181,11 +181,57 @@ TEST(BbsdevTest, TheFileFormed) {
   EXPECT_EQ(texts()[1], "socket");
   EXPECT_EQ(texts()[2], "7");
 
+  // What another writer's fields become: numbers read as every writer
+  // reads them and written without leading zeros, the two names of the
+  // character set the strict readers take, names cut as DOOR.SYS cuts them.
+  struct Case {
+    std::string name;
+    CallerField field;
+    std::string value;
+    int line;
+    std::string written;
+  };
+  // In UTF-8 the cut falls inside the é, after five blanks.
+  const std::string long_name = std::string(71, 'x') + "     \x82x";
+  const std::vector<Case> cases = {
+      {"a user number with leading zeros", CallerField::kUserNumber, "007", 5, "7"},
+      {"minutes with leading zeros", CallerField::kMinutes, "0045", 11, "2026-12-26T21:50:09Z"},
+      {"a level with a leading zero", CallerField::kSecurity, "010", 17, "10"},
+      {"a node with a leading zero", CallerField::kNode, "03", 18, "3"},
+      {"rows with a leading zero", CallerField::kRows, "025", 7, "25"},
+      {"a level that is no number", CallerField::kSecurity, "high", 17, "0"},
+      {"UTF8", CallerField::kEncoding, "UTF8", 12, "UTF-8"},
+      {"utf-8", CallerField::kEncoding, "utf-8", 12, "UTF-8"},
+      {"ibm437", CallerField::kEncoding, "ibm437", 12, "IBM437"},
+      {"CP437", CallerField::kEncoding, "CP437", 12, "IBM437"},
+      {"437", CallerField::kEncoding, "437", 12, "IBM437"},
+      {"a long alias", CallerField::kAlias, std::string(78, 'a'), 4, std::string(77, 'a')},
+      {"a long alias, cut inside a character", CallerField::kAlias, long_name, 4, std::string(71, 'x')},
+      {"a long software", CallerField::kSoftware, std::string(4000, 's'), 14, std::string(77, 's')},
+      {"a long board", CallerField::kBbsName, std::string(100, 'b'), 15, std::string(77, 'b')},
+      {"a long sysop", CallerField::kSysopName, std::string(100, 'v'), 16, std::string(77, 'v')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallerRecord formed = caller;
+    formed.Set(CallerField::kMinutes, std::string("45"), {19});
+    formed.Set(c.field, std::string(c.value), {3});
+    std::vector<FormedLine> out;
+    ASSERT_EQ(ErrorOf([&] { out = BbsdevLines(formed, context); }), 0);
+    const FormedLine& line = out[static_cast<std::size_t>(c.line - 1)];
+    EXPECT_EQ(line.text, c.written);
+    const bool cut = c.line == 4 || (c.line >= 14 && c.line <= 16);
+    EXPECT_EQ(line.cut_from, cut ? Cp437ToUtf8(c.value).size() : 0u);
+  }
+
+  std::string long_version = "1";
+  while (long_version.size() < kBbsdevMaxBytes) long_version += ".1";
   const std::vector<std::pair<CallerField, std::string>> refused = {
       {CallerField::kEncoding, "IBM850"},
       {CallerField::kAlias, "J\x07"},
       {CallerField::kAlias, ""},
-      {CallerField::kSoftware, std::string(4100, 'x')},
+      {CallerField::kUserKey, std::string(78, 'k')},  // never cut: doors key their saves on it
+      {CallerField::kCterm, long_version},  // past 4 KiB
   };
   for (const auto& [field, value] : refused) {
     CallerRecord bad = caller;

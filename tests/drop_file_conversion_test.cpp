@@ -159,6 +159,36 @@ TEST(DropFileConversionTest, OnlyTheSocketDrawnOnIsASocket) {
   }
 }
 
+// Another writer's numbers as every format reads them: leading zeros
+// dropped, a rate of 0 passed over for the line's next rate.
+TEST(DropFileConversionTest, NumbersAsAnotherWriterSpellsThem) {
+  std::vector<std::string> sfdoors(32, "0");
+  const std::vector<std::pair<int, std::string>> set = {
+      {1, "007"}, {2, "jcaller"}, {5, "19200"}, {7, "0045"}, {10, "TRUE"}, {11, "010"}, {20, "0"}, {24, "03"}};
+  for (const auto& [n, text] : set) sfdoors[static_cast<std::size_t>(n - 1)] = text;
+  const CallerRecord caller = ReadCaller(DropFormat::kSfdoorsDat, sfdoors, "SFDOORS.DAT");
+  FormingContext context;
+  context.now.epoch_seconds = 1'798'319'109;  // 2026-12-26T21:05:09Z
+  struct Case {
+    DropFormat format;
+    int line;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {DropFormat::kDoorSys, 26, "7"},         {DropFormat::kDoorSys, 19, "45"},
+      {DropFormat::kDoorSys, 15, "10"},        {DropFormat::kDoorSys, 4, "3"},
+      {DropFormat::kDoorSys, 2, "19200"},      {DropFormat::kDoorSys, 5, "19200"},
+      {DropFormat::kCallinfoBbs, 31, "19200"}, {DropFormat::kSfdoorsDat, 20, "19200"},
+      {DropFormat::kBbsdevDrp, 5, "7"},        {DropFormat::kBbsdevDrp, 11, "2026-12-26T21:50:09Z"},
+      {DropFormat::kBbsdevDrp, 17, "10"},      {DropFormat::kBbsdevDrp, 18, "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(FormatName(c.format)) + " line " + std::to_string(c.line));
+    const std::vector<std::string> written = Texts(FormLines(c.format, caller, context));
+    EXPECT_EQ(written[static_cast<std::size_t>(c.line - 1)], c.written);
+  }
+}
+
 // The lines of `format` that hold a value of the caller the file was read
 // for, as a number or text, not a default.
 std::set<int> CallerLines(const std::vector<FormedLine>& lines) {

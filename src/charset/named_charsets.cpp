@@ -60,6 +60,8 @@ std::optional<GlyphTable> BuiltInGlyphs(std::string_view name) {
 
 bool IsUtf8Name(std::string_view name) { return NameIs(name, {"utf-8", "utf8"}); }
 
+bool IsCp437Name(std::string_view name) { return NameIs(name, {"cp437", "ibm437", "437"}); }
+
 bool ShowsCp437(std::string_view acsc, std::string_view smacs) {
   // The VT100 line-drawing characters and the code page 437 byte of each.
   static constexpr std::string_view kLines = "jklmnqtuvwx";
@@ -75,7 +77,7 @@ bool ShowsCp437(std::string_view acsc, std::string_view smacs) {
 }
 
 std::optional<GlyphTable> NamedCharsetGlyphs(std::string_view name) {
-  if (NameIs(name, {"cp437", "ibm437", "437"})) return Cp437GlyphTable();
+  if (IsCp437Name(name)) return Cp437GlyphTable();
   if (IsUtf8Name(name)) return Utf8GlyphTable();
   if (NameIs(name, {"ansi_x3.4-1968", "ascii", "us-ascii"})) return AsciiGlyphTable();
   return BuiltInGlyphs(name);

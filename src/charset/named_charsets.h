@@ -18,6 +18,9 @@ bool ShowsCp437(std::string_view acsc, std::string_view smacs);
 // "UTF-8" or "UTF8", in any letter case.
 bool IsUtf8Name(std::string_view name);
 
+// "CP437", "IBM437" or "437", in any letter case.
+bool IsCp437Name(std::string_view name);
+
 // The table for a character set named by the user or the locale: any name
 // the C library's iconv knows, aliases too (LATIN1, CP819, IBM850, ...), in
 // any letter case.  The sets are built in (charset_tables.h): nothing is

@@ -179,6 +179,26 @@ std::optional<std::string> LineBreach(int n, std::string_view field, std::string
   }
 }
 
+// A name longer than its line takes, cut at a character's boundary, with
+// the white space the cut leaves at its end dropped.
+FormedLine CutToLine(FormedLine formed) {
+  std::string& text = formed.text;
+  if (text.size() <= kBbsdevLongestName) return formed;
+  formed.cut_from = text.size();
+  std::size_t end = kBbsdevLongestName;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  // The last character that is no white space ends the name.
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t code = NextCodePoint(text, at);
+    if (code == kNoCharacter) break;
+    if (!IsWhiteSpace(code)) kept = at;
+  }
+  text.resize(kept);
+  return formed;
+}
+
 [[noreturn]] void Breach(int line, std::string_view rule) {
   Raise(5, Step::kReadDoorInfo, "BBSDEV.DRP line " + std::to_string(line) + " " + std::string(rule));
 }
@@ -302,9 +322,21 @@ std::vector<FormedLine> BbsdevLines(const CallerRecord& caller, const FormingCon
     if (!valid(*value)) return {std::string(otherwise), {Kind::kNoNumber, field}};
     return {*value, {Kind::kField, field}};
   };
+  // A name, cut to the line's length as DOOR.SYS cuts it.
+  auto name = [&](CallerField field, std::string_view otherwise) {
+    return CutToLine(from(field, otherwise, [](const std::string&) { return true; }));
+  };
+  // A number as every writer reads one ("007" is 7), written without its
+  // leading zeros; `valid` holds the canonical digits to the line's range.
+  auto number = [&](CallerField field, std::string_view otherwise, auto valid) -> FormedLine {
+    const std::optional<std::string> value = utf8(field);
+    if (!value) return {std::string(otherwise), {Kind::kAbsent, field}};
+    std::optional<std::string> digits = NumberDigits(*value);
+    if (!digits || !valid(*digits)) return {std::string(otherwise), {Kind::kNoNumber, field}};
+    return {std::move(*digits), {Kind::kNumber, field}};
+  };
   auto any = [](const std::string&) { return true; };
   auto size = [](const std::string& value) { return IsCanonicalDecimal(value, "65535") && value != "0"; };
-  auto number = [](const std::string& value) { return IsCanonicalDecimal(value); };
 
   std::vector<FormedLine> lines;
   lines.reserve(kBbsdevLines);
@@ -316,37 +348,44 @@ std::vector<FormedLine> BbsdevLines(const CallerRecord& caller, const FormingCon
     lines.push_back({caller.local() ? "local" : "stdio", {Kind::kCaller}});
     lines.push_back({"", {Kind::kCaller}});
   }
-  FormedLine alias = from(F::kAlias, "", any);
-  if (alias.origin.kind != Kind::kField) alias = from(F::kRealName, "", any);
+  FormedLine alias = name(F::kAlias, "");
+  if (alias.origin.kind != Kind::kField) alias = name(F::kRealName, "");
   lines.push_back(alias);
+  // The user key, on which doors key their saves, is never cut.
   FormedLine key = from(F::kUserKey, "", any);
-  if (key.origin.kind != Kind::kField) key = from(F::kUserNumber, "", number);
-  if (key.origin.kind != Kind::kField) key = {alias.text, alias.origin};
+  if (key.origin.kind != Kind::kField) key = number(F::kUserNumber, "", any);
+  if (key.origin.kind != Kind::kNumber && key.origin.kind != Kind::kField) key = alias;
   lines.push_back(key);
-  lines.push_back(from(F::kColumns, "80", size));
-  lines.push_back(from(F::kRows, "24", size));
+  lines.push_back(number(F::kColumns, "80", size));
+  lines.push_back(number(F::kRows, "24", size));
   lines.push_back({caller.ansi() ? "Y" : "N", {Kind::kGraphics}});
   lines.push_back({caller.graphics == Graphics::kRip ? "Y" : "N", {Kind::kGraphics}});
   lines.push_back(from(F::kCterm, "", [](const std::string& value) { return IsDottedDecimal(value); }));
   // The time of logoff: now and the minutes left, none where there is no
   // limit.
-  const FormedLine minutes = from(F::kMinutes, "60", number);
+  const FormedLine minutes = number(F::kMinutes, "60", any);
   const std::int64_t left = minutes.text.size() > 9 ? kUnlimitedMinutes : std::stoll(minutes.text);
   lines.push_back(
       {left >= kUnlimitedMinutes ? "" : UtcText(context.now.epoch_seconds + left * 60), minutes.origin});
+  // The strict readers take two names of a set: each other name of the
+  // same set is written as theirs.
   FormedLine encoding = from(F::kEncoding, "IBM437", any);
+  if (IsCp437Name(encoding.text)) encoding.text = "IBM437";
+  if (IsUtf8Name(encoding.text)) encoding.text = "UTF-8";
   lines.push_back(encoding);
   lines.push_back(from(F::kLanguage, "en-US", [](const std::string& value) { return IsLanguageTag(value); }));
-  FormedLine software = from(F::kSoftware, "PAXLOR 1.0", any);
+  FormedLine software = name(F::kSoftware, "PAXLOR 1.0");
   lines.push_back(software);
-  FormedLine board = from(F::kBbsName, "", any);
-  if (board.origin.kind != Kind::kField) board = {software.text, software.origin};
+  FormedLine board = name(F::kBbsName, "");
+  if (board.origin.kind != Kind::kField) board = software;
   lines.push_back(board);
-  lines.push_back(from(F::kSysopName, "Sysop", any));
-  lines.push_back(from(F::kSecurity, "0", [](const std::string& value) {
-    return value == "sysop" || value == "cosysop" || IsCanonicalDecimal(value);
-  }));
-  lines.push_back(from(F::kNode, "1", number));
+  lines.push_back(name(F::kSysopName, "Sysop"));
+  const std::optional<std::string> level = utf8(F::kSecurity);
+  if (level == "sysop" || level == "cosysop")
+    lines.push_back({*level, {Kind::kField, F::kSecurity}});
+  else
+    lines.push_back(number(F::kSecurity, "0", any));
+  lines.push_back(number(F::kNode, "1", any));
   lines.push_back({"N", {Kind::kFixed}});
 
   // The file must pass the strict readers' checks: nothing is written that
@@ -356,6 +395,9 @@ std::vector<FormedLine> BbsdevLines(const CallerRecord& caller, const FormingCon
     const std::string& field = lines[static_cast<std::size_t>(n - 1)].text;
     bytes += field.size() + 2;
     std::optional<std::string> breach = LineBreach(n, field, lines[1].text);
+    if (!breach && n == 5 && field.size() > kBbsdevLongestName)
+      breach = "is longer than " + std::to_string(kBbsdevLongestName) +
+               " bytes: the user key, on which doors key their saves, is never cut";
     if (!breach && n == 12 && !EqualIgnoringCase(field, "IBM437") && !IsUtf8Name(field))
       breach = "names a character set that the strict readers refuse: they take IBM437 and UTF-8";
     if (breach)

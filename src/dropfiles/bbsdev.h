@@ -3,6 +3,7 @@
 // it.  Its text is UTF-8; every other format's is code page 437.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ namespace paxlor {
 
 inline constexpr int kBbsdevLines = 19;
 inline constexpr std::size_t kBbsdevMaxBytes = 4096;
+// The longest name written (lines 4, 14, 15 and 16), in bytes, as DOOR.SYS
+// takes one; a longer one is cut.
+inline constexpr std::size_t kBbsdevLongestName = 77;
 
 // The most minutes a caller is given where the file sets no time of
 // logoff, and the least for which one writes none: what every reader's

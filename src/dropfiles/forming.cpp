@@ -18,16 +18,6 @@ constexpr std::string_view kCommonRate = "38400";
 constexpr std::size_t kLongestCount = 5;  // digits of 32767
 constexpr int kCountCap = 32'767;
 
-// The digits of a plain decimal number without its leading zeros; nothing
-// for anything else, blanks and signs included.
-std::optional<std::string> Digits(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  for (char c : text)
-    if (!IsAsciiDigit(c)) return std::nullopt;
-  const std::size_t first = text.find_first_not_of('0');
-  return std::string(first == std::string_view::npos ? "0" : text.substr(first));
-}
-
 int Capped(std::string_view digits) {
   if (digits.size() > kLongestCount) return kCountCap;
   const int value = std::stoi(std::string(digits));
@@ -163,18 +153,22 @@ class Former {
 
   FormedLine NumberLine(CallerField field, std::string_view otherwise) const {
     if (!caller_.Has(field)) return {std::string(otherwise), {Kind::kAbsent, field}};
-    std::optional<std::string> digits = Digits(*caller_.Get(field));
+    std::optional<std::string> digits = NumberDigits(*caller_.Get(field));
     if (!digits) return {std::string(otherwise), {Kind::kNoNumber, field}};
     return {std::move(*digits), {Kind::kNumber, field}};
   }
 
-  // The caller's rate: a number above 0, else the common rate.
+  // The caller's rate: the first of the line's fields that is a number
+  // above 0 (a rate of 0 tells none), else the common rate.
   FormedLine Rate(const LineSpec& spec) const {
-    const auto [value, field] = Value(spec.field, spec.also);
-    if (value == nullptr) return {std::string(kCommonRate), {Kind::kAbsent, spec.field}};
-    const std::optional<std::string> digits = Digits(**value);
-    if (!digits || *digits == "0") return {std::string(kCommonRate), {Kind::kNoNumber, field}};
-    return {*digits, {Kind::kNumber, field}};
+    std::optional<LineOrigin> passed_over;
+    for (const CallerField field : {spec.field, spec.also}) {
+      if (field == CallerField::kNone || !caller_.Has(field)) continue;
+      const std::optional<std::string> digits = NumberDigits(*caller_.Get(field));
+      if (digits && *digits != "0") return {*digits, {Kind::kNumber, field}};
+      if (!passed_over) passed_over = LineOrigin{Kind::kNoNumber, field};
+    }
+    return {std::string(kCommonRate), passed_over.value_or(LineOrigin{Kind::kAbsent, spec.field})};
   }
 
   // The code of the highest rate of the table that is not above the
@@ -238,6 +232,14 @@ std::vector<FormedLine> DoorfileSrLines(const CallerRecord& caller) {
 }
 
 }  // namespace
+
+std::optional<std::string> NumberDigits(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  for (char c : text)
+    if (!IsAsciiDigit(c)) return std::nullopt;
+  const std::size_t first = text.find_first_not_of('0');
+  return std::string(first == std::string_view::npos ? "0" : text.substr(first));
+}
 
 std::vector<FormedLine> FormLines(DropFormat format, const CallerRecord& caller,
                                   const FormingContext& context) {

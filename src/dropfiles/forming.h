@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dropfiles/caller_record.h"
@@ -52,6 +53,11 @@ struct FormingContext {
 // that holds a control byte (1 to 31 or 127).
 std::vector<FormedLine> FormLines(DropFormat format, const CallerRecord& caller,
                                   const FormingContext& context);
+
+// The digits of a plain decimal number without its leading zeros ("007"
+// is "7"); nothing for anything else, blanks and signs included.  Every
+// writer reads a number of the record so.
+std::optional<std::string> NumberDigits(std::string_view text);
 
 // Where a line came from in words: "from line 7 of door32.sys",
 // "default: door.sys has no node".
