@@ -210,6 +210,70 @@ TEST_F(WriteRunTest, AFailureBetweenTwoFilesLeavesTheFirstWritten) {
   EXPECT_EQ(Run({"--write", "games/door32.sys", root / "drop/DOOR.SYS"}).status, 76);
 }
 
+// The lines that hold a directory name the folder written in as its real
+// path, the same for every spelling of it; a folder too long for them is
+// 64 before anything is written, a cut one naming another folder.
+TEST_F(WriteRunTest, TheDirectoryLinesHoldTheRealDirectory) {
+  const bool windows = test::TestsWindowsBinary();
+  auto shown = [windows](const std::string& path) { return windows ? WindowsPath(path) : path; };
+  auto line = [](const std::string& bytes, int n) {
+    std::size_t at = 0;
+    for (int i = 1; i < n; ++i) at = bytes.find("\r\n", at) + 2;
+    return bytes.substr(at, bytes.find("\r\n", at) - at);
+  };
+  mkdir((root / "node/sub").c_str(), 0755);
+  const test::ProcessResult run = Run({"--write", "DOOR.SYS", "--write", "./door.sys", "--write",
+                                       "sub/../CHAIN.TXT", root / "drop/DOOR.SYS"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string door_sys = ReadFile(root / "node/DOOR.SYS");
+  EXPECT_EQ(line(door_sys, 33), shown(root / "node"));
+  EXPECT_EQ(line(door_sys, 34), shown(root / "node"));
+  EXPECT_EQ(line(ReadFile(root / "node/CHAIN.TXT"), 17), shown(root / "node"));
+  // On Linux ./door.sys is a spelling of its own; Windows finds DOOR.SYS.
+  if (!windows) {
+    EXPECT_EQ(ReadFile(root / "node/door.sys"), door_sys);
+  }
+
+  const std::string deep = root / ("node/" + std::string(80, 'd'));
+  mkdir(deep.c_str(), 0755);
+  const std::string output = deep + "/DOOR.SYS";
+  const test::ProcessResult refused =
+      Run({"--write", deep + "/DOORFILE.SR", "--write", output, root / "drop/DOOR.SYS"});
+  EXPECT_EQ(refused.status, 64) << refused.output;
+  EXPECT_EQ(Names(deep), std::vector<std::string>{});
+  test::ProcessLimits limits;
+  limits.merge_stderr = true;
+  const test::ProcessResult check = RunRedirected({"--check", "--write", output, root / "drop/DOOR.SYS"},
+                                                  root / "node", kFixedClock, limits);
+  EXPECT_EQ(check.status, 64);
+  EXPECT_EQ(
+      Value(check.output, "written").rfind("refused: 64 Bad file name: line 33 would hold the directory", 0),
+      0u)
+      << check.output;
+  // DOORFILE.SR names no directory.
+  EXPECT_EQ(Run({"--write", deep + "/DOORFILE.SR", root / "drop/DOOR.SYS"}).status, 0);
+}
+
+// An output whose folder is missing: --check tells which, as the run
+// fails, with the output's own path.
+TEST_F(WriteRunTest, TheCheckTellsTheMissingFolderOfAnOutput) {
+  test::ProcessLimits limits;
+  limits.merge_stderr = true;
+  const test::ProcessResult check = RunRedirected(
+      {"--check", "--write", "DOORFILE.SR", "--write", "nodir/sub/DOOR.SYS", "../drop/DOOR.SYS"},
+      root / "node", kFixedClock, limits);
+  EXPECT_EQ(check.status, 76) << check.output;
+  const bool windows = test::TestsWindowsBinary();
+  auto shown = [windows](const std::string& path) { return windows ? WindowsPath(path) : path; };
+  EXPECT_NE(check.output.find("drop-file: \"" + shown(root / "node/nodir/sub/DOOR.SYS") +
+                              "\"\nwritten: refused: 76"),
+            std::string::npos)
+      << check.output;
+  EXPECT_EQ(Value(check.output, "exists-up-to"), "\"" + shown(root / "node") + "\"");
+  EXPECT_EQ(Value(check.output, "missing"), windows ? "\"nodir\\sub\"" : "\"nodir/sub\"");
+  EXPECT_EQ(Run({"--write", "DOORFILE.SR", "--write", "nodir/sub/DOOR.SYS", "../drop/DOOR.SYS"}).status, 76);
+}
+
 // The places of the files written: three a row over rows 19 to 21, the
 // ninth telling how many more there are.  A stream gets them as lines.
 TEST_F(WriteRunTest, TheScreenHasAPlaceForEachFile) {

@@ -109,8 +109,16 @@ class Former {
         const LocalTime& now = context_.now;
         return {std::to_string(now.hour * 3600 + now.minute * 60 + now.second), {Kind::kClock}};
       }
-      case Form::kDirectory:
-        return Fitted({context_.directory, {Kind::kDirectory}}, spec.limit, line, "the directory");
+      case Form::kDirectory: {
+        // A directory cut short names another one.
+        const std::string& directory = context_.directory;
+        if (directory.size() > spec.limit)
+          Raise(64, Step::kFormDropFile,
+                "line " + std::to_string(line) + " would hold the directory the file is written in, " +
+                    std::to_string(directory.size()) + " bytes long, more than the " +
+                    std::to_string(spec.limit) + " a reader takes: cut short, it would name another one");
+        return Fitted({directory, {Kind::kDirectory}}, spec.limit, line, "the directory");
+      }
     }
     return {};
   }

@@ -46,7 +46,8 @@ PlannedFile NameFile(std::string_view typed) {
       directory.assign(1, '/');
     } else {
       const std::optional<FoundPath> found = FindPathAndKind(typed_directory);
-      if (!found || found->kind != PathKind::kDirectory) Raise(76, Step::kResolvePath);
+      if (!found || found->kind != PathKind::kDirectory)
+        Raise(76, Step::kResolvePath, {}, std::string(typed));
       directory = found->path;
     }
     path = InDirectory(directory, name);
@@ -60,7 +61,7 @@ PlannedFile NameFile(std::string_view typed) {
 void FormFile(PlannedFile& file, const CallerRecord& caller, FormingContext context) {
   // DOORFILE.SR names no directory: the common run asks for none.
   if (file.format != DropFormat::kDoorfileSr)
-    context.directory = DirectoryOf(AbsolutePath(file.names.front()));
+    context.directory = RealDirectory(DirectoryOf(AbsolutePath(file.names.front())));
   file.lines = FormLines(file.format, caller, context);
 }
 

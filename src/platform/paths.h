@@ -94,7 +94,15 @@ std::optional<std::vector<std::string>> SpellingsOf(const std::string& path);
 // `path` itself when the current directory cannot be told.
 std::string AbsolutePath(const std::string& path);
 
-// `name` in `directory`, joined by the system's separator.
+// The real path of the existing directory `directory`, absolute, with no
+// "." or ".." part and no link on the way (on Windows GetFullPathNameW's),
+// so that every spelling of one directory gives one text; AbsolutePath's
+// when it cannot be resolved.
+std::string RealDirectory(const std::string& directory);
+
+// `name` in `directory`, joined by the system's separator; on Windows a
+// drive alone ("W:") is its current directory, so the two are joined as
+// "W:NAME", which Windows finds there.
 std::string InDirectory(const std::string& directory, std::string_view name);
 
 }  // namespace paxlor

@@ -121,7 +121,7 @@ void ReportFile(Report& r, FileTable& files, std::string_view typed, const DropF
   r.Section("output");
   PlannedFile file;
   if (const std::optional<NumberedError> unnamed = Raised([&] { file = NameFile(typed); })) {
-    r.Fact("drop-file", r.Path(typed));
+    r.Fact("drop-file", r.Path(AbsolutePath(std::string(typed))));
     r.Fact("written", "refused: " + RefusalText(r, *unnamed));
     if (!planned) planned = unnamed;
     return;

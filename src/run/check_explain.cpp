@@ -134,12 +134,17 @@ void Explain(Report& r, const NumberedError& error, std::string_view typed, cons
       return;
     }
     case 76: {
-      const auto [existing, missing] =
-          ExistingPart(target->names_file ? DirectoryPart(file) : std::string(target->path));
+      // The file named by the error is the one whose directory is missing:
+      // a drop file to write, or the one read.
+      const std::string& failed = error.file();
+      const auto [existing, missing] = ExistingPart(!failed.empty()      ? DirectoryPart(AbsolutePath(failed))
+                                                    : target->names_file ? DirectoryPart(file)
+                                                                         : std::string(target->path));
       r.Fact("exists-up-to", r.Path(AbsolutePath(existing)));
       if (!missing.empty()) r.Fact("missing", r.Shown(missing));
       // "DORINFO.DEF" that is not there is taken for a home directory.
-      if (!target->names_file && !last.empty() && missing == last && NearestFormat(last)) known_names(last);
+      if (failed.empty() && !target->names_file && !last.empty() && missing == last && NearestFormat(last))
+        known_names(last);
       return;
     }
     default:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 
 #include "charset/ascii_case.h"
@@ -276,6 +277,14 @@ std::string AbsolutePath(const std::string& path) {
   char directory[4096];
   if (getcwd(directory, sizeof directory) == nullptr) return path;
   return InDirectory(directory, path);
+}
+
+std::string RealDirectory(const std::string& directory) {
+  char* real = realpath(directory.c_str(), nullptr);
+  if (real == nullptr) return AbsolutePath(directory);
+  std::string path(real);
+  std::free(real);
+  return path;
 }
 
 std::string InDirectory(const std::string& directory, std::string_view name) {

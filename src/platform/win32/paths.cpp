@@ -195,9 +195,12 @@ std::string AbsolutePath(const std::string& path) {
   return Utf8(full);
 }
 
+std::string RealDirectory(const std::string& directory) { return AbsolutePath(directory); }
+
 std::string InDirectory(const std::string& directory, std::string_view name) {
   std::string path = directory;
-  if (path.empty() || !IsSeparator(path.back())) path += '\\';
+  const bool drive_alone = path.size() == 2 && HasDriveLetter(path);
+  if (path.empty() || (!IsSeparator(path.back()) && !drive_alone)) path += '\\';
   path += name;
   return path;
 }
