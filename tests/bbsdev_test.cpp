@@ -231,7 +231,7 @@ TEST(BbsdevTest, TheFileFormed) {
       {CallerField::kAlias, "J\x07"},
       {CallerField::kAlias, ""},
       {CallerField::kUserKey, std::string(78, 'k')},  // never cut: doors key their saves on it
-      {CallerField::kCterm, long_version},  // past 4 KiB
+      {CallerField::kCterm, long_version},            // past 4 KiB
   };
   for (const auto& [field, value] : refused) {
     CallerRecord bad = caller;
