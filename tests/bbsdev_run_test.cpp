@@ -9,6 +9,7 @@
 
 #include "support/files.h"
 #include "support/process.h"
+#include "support/pty_screen.h"
 #include "support/report_values.h"
 
 namespace paxlor {
@@ -98,6 +99,29 @@ TEST_F(BbsdevRunTest, ABreachIsRefusedWithItsLine) {
     }
   }
   EXPECT_NE(ReadFile(root / "node/PAXLOR.ERR").find("Error Number 5 "), std::string::npos);
+}
+
+// A report that goes to a file or a pipe shows paths and BBSDEV.DRP's
+// text as their bytes, so that a path can be pasted from it.  Code page
+// 437 text of the other formats is shown as before.
+TEST_F(BbsdevRunTest, AReportToAPipeShowsPathsAsTheirBytes) {
+  const bool windows = test::TestsWindowsBinary();
+  const std::string folder = "J\xC3\xA9r\xC3\xB4me";
+  mkdir((root / ("node/" + folder)).c_str(), 0755);
+  WriteFile(root / "drop/BBSDEV.DRP", WithLine(4, "J\xC3\xA9r\xC3\xB4me"));
+  test::ProcessLimits limits;
+  limits.merge_stderr = true;
+  const std::string out = folder + (windows ? "\\" : "/");
+  const test::ProcessResult check = RunRedirected(
+      {"--check", "--write", out + "BBSDEV.DRP", "--write", "DOOR.SYS", root / "drop/BBSDEV.DRP"},
+      root / "node", {}, limits);
+  ASSERT_EQ(check.status, 0) << check.output;
+  EXPECT_EQ(Value(check.output, "write \"" + folder + (windows ? "\\" : "/") + "BBSDEV.DRP\""),
+            "would be created")
+      << check.output;
+  EXPECT_NE(check.output.find("\nline-4: \"J\xC3\xA9r\xC3\xB4me\" CR LF"), std::string::npos) << check.output;
+  // Line 12 says IBM437: DOOR.SYS's code page 437 goes out as it stands.
+  EXPECT_NE(check.output.find("\nline-10: \"J\x82r\x93me\" CR LF"), std::string::npos) << "DOOR.SYS";
 }
 
 }  // namespace

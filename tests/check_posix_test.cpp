@@ -59,9 +59,11 @@ TEST(CheckReportTest, TheCheckWaitsAndOpensAsTheRunDoes) {
     int descriptors;
     int status;
     std::string waited;  // the key whose lock-wait is shown next
+    int held_for = 300;  // milliseconds
   };
   const std::vector<Case> cases = {
       {"DOORFILE.SR locked", "DOORFILE.SR", true, 32, 0, 0, "write \"DOORFILE.SR\""},
+      {"DOORFILE.SR locked past the wait", "DOORFILE.SR", true, 32, 0, 70, "write \"DOORFILE.SR\"", 1500},
       {"PAXLOR.ERR locked", "PAXLOR.ERR", false, 32, 0, 76, "log \""},
       {"two free descriptors", "", true, 31, 5, 62, ""},
   };
@@ -79,7 +81,7 @@ TEST(CheckReportTest, TheCheckWaitsAndOpensAsTheRunDoes) {
       const std::string home =
           c.home_exists ? Home(root.path(), test::TypicalCaller(), c.lines) : root / "nowhere";
       WriteFile(root / "node/PAXLOR.ERR", "");
-      const pid_t holder = c.locked.empty() ? -1 : HoldLock(root / ("node/" + c.locked), 300);
+      const pid_t holder = c.locked.empty() ? -1 : HoldLock(root / ("node/" + c.locked), c.held_for);
       test::ProcessLimits limits;
       limits.merge_stderr = true;
       limits.descriptors = c.descriptors;
@@ -99,7 +101,7 @@ TEST(CheckReportTest, TheCheckWaitsAndOpensAsTheRunDoes) {
         EXPECT_EQ(wait.size(), 6u) << run.output;
         EXPECT_EQ(wait.substr(std::min<std::size_t>(wait.size(), 4)), " s") << wait;
         if (wait.size() == 6) {
-          EXPECT_GE(std::stod(wait), 0.1) << wait;
+          EXPECT_GE(std::stod(wait), c.status == 70 ? 0.99 : 0.1) << wait;
         }
       }
     }

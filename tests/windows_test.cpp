@@ -188,6 +188,48 @@ TEST_F(WindowsLocksTest, AProbeWaitsAsTheRunDoes) {
   EXPECT_EQ(files.last_lock_wait().count(), 0) << "had at once";
 }
 
+// Another program that holds the file open without sharing it (a sharing
+// violation) is waited out as a lock is, by the run and the probe, within
+// the same wait; held past it, 70, with the whole wait told.
+TEST_F(WindowsLocksTest, AnOpenWithoutSharingIsWaitedOut) {
+  for (const bool probe : {false, true}) {
+    SCOPED_TRACE(probe ? "probe" : "open");
+    auto open = [&](FileTable& files) {
+      return test::ErrorOf([&] {
+        if (probe)
+          files.Probe(path_, OpenPurpose::kWriting, kDoorFileSteps);
+        else
+          files.Open(2, path_, OpenPurpose::kWriting, kDoorFileSteps);
+      });
+    };
+    CloseHandle(other_);  // the fixture's handle shares the file
+    HANDLE unshared =
+        CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(unshared, INVALID_HANDLE_VALUE);
+    std::thread holder([&unshared] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      CloseHandle(unshared);
+    });
+    FileTable files;
+    EXPECT_EQ(open(files), 0);
+    holder.join();
+    EXPECT_GE(files.last_lock_wait(), std::chrono::milliseconds(200));
+    files.CloseAllQuietly();
+
+    unshared =
+        CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(unshared, INVALID_HANDLE_VALUE);
+    files.set_lock_wait(std::chrono::milliseconds(200));
+    EXPECT_EQ(open(files), 70);
+    EXPECT_GE(files.last_lock_wait(), std::chrono::milliseconds(200)) << "the whole wait";
+    CloseHandle(unshared);
+    other_ = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other_, INVALID_HANDLE_VALUE);
+  }
+}
+
 // The command line as hosts and door scripts write it: CommandLineToArgvW's
 // rules, and a quoted home's closing backslash ("%~dp0") kept.
 TEST(WindowsCommandLineTest, SplitsAsHostsWriteIt) {

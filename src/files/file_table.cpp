@@ -1,6 +1,8 @@
 #include "files/file_table.h"
 
 #include <new>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -54,26 +56,41 @@ FileTable::Entry& FileTable::Get(int number) {
 
 bool FileTable::IsOpen(int number) const { return number >= 1 && number <= 255 && entries_[number]; }
 
-// Another node's lock is waited for, at most lock_wait_; past it, 70.
-void FileTable::Lock(NativeFile& file, OpenPurpose purpose, Step step, const std::string& path) {
+// Another process is waited out, at most lock_wait_ in all: a program
+// that holds the file open without sharing it (on Windows), then a lock.
+// Past the wait, 70.
+NativeFile FileTable::OpenWaiting(const std::string& path, OpenPurpose purpose, Step step, bool probe,
+                                  bool& would_create) {
+  using Clock = std::chrono::steady_clock;
   last_lock_wait_ = {};
-  if (file.TryLock(purpose, step, path)) return;
-  const auto start = std::chrono::steady_clock::now();
-  const auto deadline = start + lock_wait_;
-  bool taken = false;
-  while (!taken) {
-    if (std::chrono::steady_clock::now() >= deadline)
-      Raise(70, step, "another process held a lock on it for longer than the wait", path);
+  std::optional<Clock::time_point> start;
+  auto waited = [&start] {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - *start);
+  };
+  auto wait = [&](std::string_view what) {
+    if (!start) start = Clock::now();
+    if (Clock::now() - *start >= lock_wait_) {
+      last_lock_wait_ = waited();
+      Raise(70, step, "another process " + std::string(what) + " for longer than the wait", path);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    taken = file.TryLock(purpose, step, path);
+  };
+  NativeFile file;
+  for (;;) {
+    file =
+        probe ? NativeFile::Probe(path, purpose, step, would_create) : NativeFile::Open(path, purpose, step);
+    if (!file.shut_out()) break;
+    wait("held it open without sharing it");
   }
-  last_lock_wait_ =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  if (file)
+    while (!file.TryLock(purpose, step, path)) wait("held a lock on it");
+  if (start) last_lock_wait_ = waited();
+  return file;
 }
 
 void FileTable::Open(int number, const std::string& path, OpenPurpose purpose, const FileSteps& steps) {
-  NativeFile file = NativeFile::Open(path, purpose, steps.open);
-  Lock(file, purpose, steps.open, path);
+  bool would_create = false;
+  NativeFile file = OpenWaiting(path, purpose, steps.open, false, would_create);
   std::int64_t start = 0;
   // An append-only file takes each write at its end, whatever a seek says.
   if (purpose == OpenPurpose::kAppending && !file.append_only())
@@ -97,11 +114,8 @@ void FileTable::Open(int number, const std::string& path, OpenPurpose purpose, c
 
 ProbeResult FileTable::Probe(const std::string& path, OpenPurpose purpose, const FileSteps& steps) {
   bool would_create = false;
-  last_lock_wait_ = {};
-  NativeFile file = NativeFile::Probe(path, purpose, steps.open, would_create);
-  if (would_create) return ProbeResult::kWouldCreate;
-  if (file) Lock(file, purpose, steps.open, path);
-  return ProbeResult::kExists;
+  OpenWaiting(path, purpose, steps.open, true, would_create);
+  return would_create ? ProbeResult::kWouldCreate : ProbeResult::kExists;
 }
 
 void FileTable::Fill(Entry& entry) {

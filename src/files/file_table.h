@@ -66,8 +66,9 @@ class FileTable {
   // another process holds is waited for as Open waits for it.
   ProbeResult Probe(const std::string& path, OpenPurpose purpose, const FileSteps& steps);
 
-  // How long the last Open or Probe waited for another process's lock;
-  // zero where the lock was had at once, or nothing was locked.
+  // How long the last Open or Probe waited for another process (its lock,
+  // or on Windows its open without sharing), the whole wait where that
+  // ended in 70; zero where nothing was waited for.
   std::chrono::microseconds last_lock_wait() const { return last_lock_wait_; }
 
   // The bytes read ahead and not yet taken, reading more when none are
@@ -94,7 +95,8 @@ class FileTable {
   void Transfer(int number, Entry& entry, bool closing);
   static Transferred CutToWritten(Entry& entry);
   void Release(int number);
-  void Lock(NativeFile& file, OpenPurpose purpose, Step step, const std::string& path);
+  NativeFile OpenWaiting(const std::string& path, OpenPurpose purpose, Step step, bool probe,
+                         bool& would_create);
 
   std::array<std::unique_ptr<Entry>, 256> entries_;
   std::chrono::milliseconds lock_wait_{1000};

@@ -40,15 +40,20 @@ class NativeFile {
 
   // Opens `path` for `purpose`, creating it for a writer.  A refusal of the
   // table's own rules raises 75; the system's, the open's error number.
+  // Where another program holds the file open without sharing it (a
+  // sharing violation, which only Windows has), the file comes back
+  // unopened and shut_out(), to be tried again.
   static NativeFile Open(const std::string& path, OpenPurpose purpose, Step step);
 
-  // What Open would meet, opening nothing for writing and creating
-  // nothing.  Raises what Open would raise.  `would_create` tells a file
-  // that is not there yet; else the file comes back opened for reading
-  // (not at all when it cannot be read), for its lock to be tried.
+  // What Open would meet, changing nothing and creating nothing: raises
+  // what Open would raise, a read-only file or a folder that takes no new
+  // file included.  `would_create` tells a file that is not there yet;
+  // else the file comes back opened (not at all when it cannot be read,
+  // shut_out() as Open's), for its lock to be tried.
   static NativeFile Probe(const std::string& path, OpenPurpose purpose, Step step, bool& would_create);
 
   explicit operator bool() const { return native_ >= 0; }
+  bool shut_out() const { return shut_out_; }
   // The file takes every write at its end and cannot be cut (chattr +a).
   bool append_only() const { return append_only_; }
 
@@ -75,6 +80,7 @@ class NativeFile {
  private:
   std::intptr_t native_ = -1;  // the descriptor, or the handle
   bool append_only_ = false;
+  bool shut_out_ = false;
 };
 
 }  // namespace paxlor

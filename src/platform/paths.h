@@ -100,6 +100,10 @@ std::string AbsolutePath(const std::string& path);
 // when it cannot be resolved.
 std::string RealDirectory(const std::string& directory);
 
+// `path` with the system's own separators: on Windows every '/' a '\\',
+// as Windows shows a path; elsewhere as it stands.
+std::string NativeSeparators(std::string_view path);
+
 // `name` in `directory`, joined by the system's separator; on Windows a
 // drive alone ("W:") is its current directory, so the two are joined as
 // "W:NAME", which Windows finds there.

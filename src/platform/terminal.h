@@ -57,6 +57,9 @@ class DescriptorOutput final : public ByteOutput {
 // console (written with WriteConsoleW).  Never on POSIX.
 bool TakesUnicodeText(StandardStream stream);
 
+// Whether `stream` is a regular file or a pipe.
+bool IsFileOrPipe(StandardStream stream);
+
 // Whether standard output is a terminal: on Windows a console, as
 // GetConsoleMode tells, and not any other character device (NUL).
 bool StandardOutputIsTerminal();

@@ -139,7 +139,9 @@ void ReportFile(Report& r, FileTable& files, std::string_view typed, const DropF
   } else {
     for (std::size_t i = 0; i < file.lines.size(); ++i) {
       const FormedLine& line = file.lines[i];
-      std::string value = r.Shown(line.text) + " CR LF, " + OriginText(line.origin, reading->caller);
+      // BBSDEV.DRP's text is UTF-8, shown as a path is.
+      const std::string text = file.format == DropFormat::kBbsdevDrp ? r.Path(line.text) : r.Shown(line.text);
+      std::string value = text + " CR LF, " + OriginText(line.origin, reading->caller);
       if (line.cut_from != 0)
         value +=
             "; cut to " + std::to_string(line.text.size()) + " bytes from " + std::to_string(line.cut_from);
@@ -154,7 +156,7 @@ void ReportFile(Report& r, FileTable& files, std::string_view typed, const DropF
     ProbeResult result = ProbeResult::kExists;
     const std::optional<NumberedError> probe =
         Raised([&] { result = files.Probe(name, OpenPurpose::kWriting, kDoorFileSteps); });
-    const std::string key = "write " + r.Shown(name);
+    const std::string key = "write " + r.Path(NativeSeparators(name));
     if (probe) {
       r.Fact(key, "refused: " + RefusalText(r, *probe));
       if (!opened) opened = probe;
@@ -299,7 +301,10 @@ int CheckSteps(const TailOptions& options, const std::string& typed, const Calle
                                                      : nullptr;
   // A console of the system's own takes the report as Unicode.
   const std::optional<GlyphTable> utf8 = unicode ? NamedCharsetGlyphs("UTF-8") : std::nullopt;
-  Report r(out, utf8 ? &*utf8 : glyphs, unicode);
+  const Report::PathForm paths = unicode                                ? Report::PathForm::kUtf8
+                                 : IsFileOrPipe(StandardStream::kError) ? Report::PathForm::kAsTheyStand
+                                                                        : Report::PathForm::kGlyphs;
+  Report r(out, utf8 ? &*utf8 : glyphs, paths);
 
   // The run's own steps: the read, then every write the run would make,
   // probed instead of made.

@@ -20,8 +20,14 @@ namespace paxlor {
 // report can never drive the terminal it goes to.
 class Report {
  public:
-  Report(ByteOutput& out, const GlyphTable* glyphs, bool utf8_paths = false)
-      : out_(out), glyphs_(glyphs), utf8_paths_(utf8_paths) {}
+  // How paths (and other UTF-8 text) are shown.
+  enum class PathForm {
+    kGlyphs,       // as Shown shows any bytes
+    kUtf8,         // a UTF-8 console: its names as the characters they are
+    kAsTheyStand,  // a file or a pipe: every byte but a control byte as it stands
+  };
+  Report(ByteOutput& out, const GlyphTable* glyphs, PathForm paths = PathForm::kGlyphs)
+      : out_(out), glyphs_(glyphs), paths_(paths) {}
 
   void Section(std::string_view name) {
     text_ += text_.empty() ? "[" : "\n[";
@@ -56,20 +62,22 @@ class Report {
     shown += '"';
     return shown;
   }
-  // A path in double quotes.  In a UTF-8 report its names are the
-  // characters they are; every other byte is shown as Shown shows it.
+  // A path, or another text of UTF-8 (a BBSDEV.DRP line), in double
+  // quotes.  In a UTF-8 report its characters are themselves, and every
+  // other byte is shown as Shown shows it; in a file or a pipe every byte
+  // is itself but a control byte, so that a path can be pasted from it.
   std::string Path(std::string_view path) const {
-    if (!utf8_paths_) return Shown(path);
+    if (paths_ == PathForm::kGlyphs) return Shown(path);
     std::string shown = "\"";
     for (std::size_t i = 0; i < path.size();) {
-      const std::size_t length = Utf8SequenceLength(path.substr(i));
-      if (length > 1) {
+      const std::size_t length = paths_ == PathForm::kUtf8 ? Utf8SequenceLength(path.substr(i)) : 1;
+      const auto byte = static_cast<std::uint8_t>(path[i]);
+      if (length > 1 || (paths_ == PathForm::kAsTheyStand && byte >= 32 && byte != 127)) {
         shown += path.substr(i, length);
-        i += length;
       } else {
         shown += Plain(path.substr(i, 1));
-        ++i;
       }
+      i += length;
     }
     shown += '"';
     return shown;
@@ -99,7 +107,7 @@ class Report {
 
   ByteOutput& out_;
   const GlyphTable* glyphs_;
-  bool utf8_paths_;
+  PathForm paths_;
   std::string text_;
 };
 

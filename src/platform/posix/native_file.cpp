@@ -234,13 +234,16 @@ NativeFile::~NativeFile() {
 }
 
 NativeFile::NativeFile(NativeFile&& other) noexcept
-    : native_(std::exchange(other.native_, -1)), append_only_(other.append_only_) {}
+    : native_(std::exchange(other.native_, -1)),
+      append_only_(other.append_only_),
+      shut_out_(other.shut_out_) {}
 
 NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
   if (this != &other) {
     if (native_ >= 0) ::close(static_cast<int>(native_));
     native_ = std::exchange(other.native_, -1);
     append_only_ = other.append_only_;
+    shut_out_ = other.shut_out_;
   }
   return *this;
 }

@@ -279,6 +279,8 @@ std::string AbsolutePath(const std::string& path) {
   return InDirectory(directory, path);
 }
 
+std::string NativeSeparators(std::string_view path) { return std::string(path); }
+
 std::string RealDirectory(const std::string& directory) {
   char* real = realpath(directory.c_str(), nullptr);
   if (real == nullptr) return AbsolutePath(directory);

@@ -174,6 +174,11 @@ bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
 
 bool TakesUnicodeText(StandardStream) { return false; }
 
+bool IsFileOrPipe(StandardStream stream) {
+  struct stat st {};
+  return fstat(static_cast<int>(stream), &st) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode));
+}
+
 std::optional<std::pair<int, int>> WindowSize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)

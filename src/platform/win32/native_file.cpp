@@ -4,6 +4,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/win32/system_errors.h"
 #include "platform/win32/wide_text.h"
@@ -57,6 +58,45 @@ HANDLE OpenHandle(const std::string& path, DWORD access, DWORD disposition, bool
                      FILE_ATTRIBUTE_NORMAL | (reparse_point ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
 }
 
+// Whether the folder of `path` lets this user add a file, by its security
+// descriptor, without making one; the error where it does not, else
+// ERROR_SUCCESS (also where it cannot be told: the run's open then tells).
+DWORD FolderTakesNewFile(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return ERROR_SUCCESS;
+  std::wstring folder(length, L'\0');
+  wchar_t* name = nullptr;
+  const DWORD written = GetFullPathNameW(wide.c_str(), length, folder.data(), &name);
+  if (written == 0 || written >= length || name == nullptr) return ERROR_SUCCESS;
+  folder.resize(static_cast<std::size_t>(name - folder.data()));
+  constexpr SECURITY_INFORMATION kWanted =
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  DWORD needed = 0;
+  GetFileSecurityW(folder.c_str(), kWanted, nullptr, 0, &needed);
+  if (needed == 0) return ERROR_SUCCESS;
+  std::vector<unsigned char> descriptor(needed);
+  if (!GetFileSecurityW(folder.c_str(), kWanted, descriptor.data(), needed, &needed)) return ERROR_SUCCESS;
+  HANDLE process_token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process_token))
+    return ERROR_SUCCESS;
+  HANDLE token = nullptr;
+  const bool duplicated = DuplicateToken(process_token, SecurityImpersonation, &token) != 0;
+  CloseHandle(process_token);
+  if (!duplicated) return ERROR_SUCCESS;
+  GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+  DWORD access = FILE_ADD_FILE;
+  MapGenericMask(&access, &mapping);
+  PRIVILEGE_SET privileges{};
+  DWORD privileges_size = sizeof privileges;
+  DWORD granted = 0;
+  BOOL allowed = FALSE;
+  const bool checked = AccessCheck(descriptor.data(), token, access, &mapping, &privileges, &privileges_size,
+                                   &granted, &allowed) != 0;
+  CloseHandle(token);
+  return checked && !allowed ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+}
+
 Transferred Failed(DWORD error) { return Transferred{0, TransferErrorNumber(error), SystemText(error)}; }
 
 // A failed open: a directory is refused as on Linux (Windows says only
@@ -76,13 +116,16 @@ NativeFile::~NativeFile() {
 }
 
 NativeFile::NativeFile(NativeFile&& other) noexcept
-    : native_(std::exchange(other.native_, -1)), append_only_(other.append_only_) {}
+    : native_(std::exchange(other.native_, -1)),
+      append_only_(other.append_only_),
+      shut_out_(other.shut_out_) {}
 
 NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
   if (this != &other) {
     if (native_ >= 0) CloseHandle(Handle(native_));
     native_ = std::exchange(other.native_, -1);
     append_only_ = other.append_only_;
+    shut_out_ = other.shut_out_;
   }
   return *this;
 }
@@ -91,8 +134,13 @@ NativeFile NativeFile::Open(const std::string& path, OpenPurpose purpose, Step s
   RefuseDeviceNames(path, step);
   const bool writes = purpose != OpenPurpose::kReading;
   const HANDLE handle = OpenHandle(path, AccessOf(purpose), writes ? OPEN_ALWAYS : OPEN_EXISTING, writes);
-  if (handle == INVALID_HANDLE_VALUE) RaiseOpenError(GetLastError(), path, purpose, step);
   NativeFile file;
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION) RaiseOpenError(error, path, purpose, step);
+    file.shut_out_ = true;
+    return file;
+  }
   file.native_ = reinterpret_cast<std::intptr_t>(handle);
   CheckOpened(handle, path, purpose, step);
   return file;
@@ -102,16 +150,23 @@ NativeFile NativeFile::Probe(const std::string& path, OpenPurpose purpose, Step 
   RefuseDeviceNames(path, step);
   would_create = false;
   const bool writes = purpose != OpenPurpose::kReading;
-  const HANDLE handle = OpenHandle(path, GENERIC_READ, OPEN_EXISTING, writes);
+  // The access the run asks for, on the file as it is: opening it to write
+  // changes nothing, and finds a read-only file as the run would.
+  const HANDLE handle = OpenHandle(path, AccessOf(purpose), OPEN_EXISTING, writes);
+  NativeFile file;
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    if (writes && error == ERROR_FILE_NOT_FOUND) {
-      would_create = true;
-      return {};
+    if (error == ERROR_SHARING_VIOLATION) {
+      file.shut_out_ = true;
+      return file;
     }
-    RaiseOpenError(error, path, purpose, step);
+    if (!writes || error != ERROR_FILE_NOT_FOUND) RaiseOpenError(error, path, purpose, step);
+    // A new file: its folder must let this user add one.
+    const DWORD folder_error = FolderTakesNewFile(path);
+    if (folder_error != ERROR_SUCCESS) RaiseOpenError(folder_error, path, purpose, step);
+    would_create = true;
+    return file;
   }
-  NativeFile file;
   file.native_ = reinterpret_cast<std::intptr_t>(handle);
   CheckOpened(handle, path, purpose, step);
   return file;

@@ -195,6 +195,12 @@ std::string AbsolutePath(const std::string& path) {
   return Utf8(full);
 }
 
+std::string NativeSeparators(std::string_view path) {
+  std::string native(path);
+  std::replace(native.begin(), native.end(), '/', '\\');
+  return native;
+}
+
 std::string RealDirectory(const std::string& directory) { return AbsolutePath(directory); }
 
 std::string InDirectory(const std::string& directory, std::string_view name) {

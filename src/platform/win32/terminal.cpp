@@ -209,6 +209,13 @@ bool TakesUnicodeText(StandardStream stream) {
 
 bool StandardOutputIsTerminal() { return TakesUnicodeText(StandardStream::kOutput); }
 
+bool IsFileOrPipe(StandardStream stream) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(static_cast<int>(stream)));
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const DWORD type = GetFileType(handle);
+  return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
+}
+
 std::optional<std::pair<int, int>> WindowSize() { return std::nullopt; }
 
 ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal, std::string_view drop_file_charset) {
