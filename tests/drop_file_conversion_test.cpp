@@ -163,8 +163,9 @@ TEST(DropFileConversionTest, OnlyTheSocketDrawnOnIsASocket) {
 // dropped, a rate of 0 passed over for the line's next rate.
 TEST(DropFileConversionTest, NumbersAsAnotherWriterSpellsThem) {
   std::vector<std::string> sfdoors(32, "0");
-  const std::vector<std::pair<int, std::string>> set = {
-      {1, "007"}, {2, "jcaller"}, {5, "19200"}, {7, "0045"}, {10, "TRUE"}, {11, "010"}, {20, "0"}, {24, "03"}};
+  const std::vector<std::pair<int, std::string>> set = {{1, "007"},  {2, "jcaller"}, {5, "19200"},
+                                                        {7, "0045"}, {10, "TRUE"},   {11, "010"},
+                                                        {20, "0"},   {24, "03"}};
   for (const auto& [n, text] : set) sfdoors[static_cast<std::size_t>(n - 1)] = text;
   const CallerRecord caller = ReadCaller(DropFormat::kSfdoorsDat, sfdoors, "SFDOORS.DAT");
   FormingContext context;
