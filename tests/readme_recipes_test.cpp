@@ -1,0 +1,169 @@
+// The README's door tables against what each host's escapes name: a row
+// that passes an escape naming another file than the drop file it lists
+// would have PAXLOR fail on every call, and the door script skip every
+// caller in silence.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dropfiles/formats.h"
+
+namespace paxlor {
+namespace {
+
+// What an escape of a host's door command names, read from each host's
+// own code and documentation.  `type` is the door's drop file type ("*":
+// any); `names` is the file the escape then names, a drop file's name or
+// one of:
+//   "TYPE"   the file of the drop file type itself,
+//   "HOME"   the node directory, which PAXLOR reads as a home: its SFDOORS.DAT,
+//   "AFTER"  a directory, followed by the file's name in the command,
+//   "-"      no file: a number or a handle.
+struct Escape {
+  std::string host;
+  std::string escape;
+  std::string type;
+  std::string names;
+};
+const std::vector<Escape> kEscapes = {
+    // Synchronet, src/sbbs3/xtrn_sec.cpp: %f by the program's drop file
+    // type, XTRN.DAT for every type it has no case for, SFDOORS.DAT too.
+    {"Synchronet", "%f", "SFDOORS.DAT", "XTRN.DAT"},
+    {"Synchronet", "%f", "*", "TYPE"},
+    {"Synchronet", "%n", "*", "HOME"},
+    {"Synchronet", "%#", "*", "-"},
+    {"Synchronet", "%H", "*", "-"},
+    // WWIV 5, bbs/stuffin.cpp.
+    {"WWIV", "%C", "*", "CHAIN.TXT"},
+    {"WWIV", "%R", "*", "DOOR.SYS"},
+    {"WWIV", "%E", "*", "DOOR32.SYS"},
+    {"WWIV", "%D", "*", "DORINFO1.DEF"},
+    {"WWIV", "%A", "*", "CALLINFO.BBS"},
+    {"WWIV", "%N", "*", "-"},
+    {"WWIV", "%H", "*", "-"},
+    // Mystic: %P the node's temp directory, %3 the node.
+    {"Mystic", "%P", "*", "AFTER"},
+    {"Mystic", "%3", "*", "-"},
+    // ENiGMA½: the file of the door's dropFileType.
+    {"ENiGMA\xC2\xBD", "{dropFilePath}", "*", "TYPE"},
+    {"ENiGMA\xC2\xBD", "{node}", "*", "-"},
+    // The hosts that write BBSDEV.DRP name it in the environment.
+    {"ANetBBS", "$BBSDEV_DRP", "*", "BBSDEV.DRP"},
+};
+
+std::string ReadReadme() {
+  std::ifstream in(PAXLOR_README, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::vector<std::string> Cells(const std::string& row) {
+  std::vector<std::string> cells;
+  std::string cell;
+  bool in_code = false;
+  for (std::size_t i = 1; i < row.size(); ++i) {
+    if (row[i] == '`') in_code = !in_code;
+    if (row[i] == '|' && !in_code) {
+      const std::size_t first = cell.find_first_not_of(' ');
+      cells.push_back(
+          first == std::string::npos ? "" : cell.substr(first, cell.find_last_not_of(' ') + 1 - first));
+      cell.clear();
+    } else {
+      cell += row[i];
+    }
+  }
+  return cells;
+}
+
+// The code spans of a cell.
+std::vector<std::string> CodeSpans(const std::string& cell) {
+  std::vector<std::string> spans;
+  for (std::size_t at = cell.find('`'); at != std::string::npos;) {
+    const std::size_t end = cell.find('`', at + 1);
+    if (end == std::string::npos) break;
+    spans.push_back(cell.substr(at + 1, end - at - 1));
+    at = cell.find('`', end + 1);
+  }
+  return spans;
+}
+
+// The first drop file a cell names: a code span whose last part is one.
+std::optional<DropFormat> DropFileOf(const std::string& cell) {
+  for (const std::string& span : CodeSpans(cell)) {
+    const std::size_t slash = span.find_last_of('/');
+    const std::string name = slash == std::string::npos ? span : span.substr(slash + 1);
+    if (const std::optional<DropFormat> format = FormatOfName(name)) return format;
+  }
+  return std::nullopt;
+}
+
+const Escape* Lookup(const std::string& host, const std::string& escape, DropFormat type) {
+  for (const Escape& e : kEscapes)
+    if (host.rfind(e.host, 0) == 0 && e.escape == escape && (e.type == "*" || FormatOfName(e.type) == type))
+      return &e;
+  return nullptr;
+}
+
+struct Row {
+  std::string host;
+  std::string command;
+  DropFormat type;
+};
+
+// Every row of the README's door tables that names a drop file and
+// passes an escape.
+std::vector<Row> DoorRows() {
+  std::vector<Row> rows;
+  std::istringstream lines(ReadReadme());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("| ", 0) != 0) continue;
+    const std::vector<std::string> cells = Cells(line);
+    if (cells.size() < 3) continue;
+    const std::optional<DropFormat> type = DropFileOf(cells[2]);
+    if (!type) continue;
+    for (const std::string& command : CodeSpans(cells[1])) rows.push_back({cells[0], command, *type});
+  }
+  return rows;
+}
+
+TEST(ReadmeRecipesTest, EachEscapeNamesTheDropFileItsRowLists) {
+  const std::regex escape(R"(%[A-Za-z#0-9]|\{[A-Za-z]+\}|\$BBSDEV_DRP)");
+  std::set<std::string> hosts_seen;
+  int checked = 0;
+  for (const Row& row : DoorRows()) {
+    SCOPED_TRACE(row.host + ": " + row.command);
+    for (auto it = std::sregex_iterator(row.command.begin(), row.command.end(), escape);
+         it != std::sregex_iterator(); ++it) {
+      const std::string found = it->str();
+      const Escape* known = Lookup(row.host, found, row.type);
+      ASSERT_NE(known, nullptr) << found << " is no escape this test knows of the host";
+      if (known->names == "-") continue;
+      std::string names = known->names;
+      if (names == "TYPE") names = FormatName(row.type);
+      if (names == "HOME") names = "SFDOORS.DAT";
+      if (names == "AFTER") {
+        const std::size_t after = static_cast<std::size_t>(it->position() + it->length());
+        names = row.command.substr(after, row.command.find_first_of(" \"", after) - after);
+      }
+      EXPECT_EQ(FormatOfName(names), row.type)
+          << found << " names " << names << ", the row lists " << FormatName(row.type);
+      hosts_seen.insert(known->host);
+      ++checked;
+    }
+  }
+  // Every host the table knows has a recipe read, so the tables were found.
+  std::set<std::string> hosts;
+  for (const Escape& e : kEscapes) hosts.insert(e.host);
+  EXPECT_EQ(hosts_seen, hosts);
+  EXPECT_GE(checked, 10);
+}
+
+}  // namespace
+}  // namespace paxlor
