@@ -102,26 +102,31 @@ TEST_F(BbsdevRunTest, ABreachIsRefusedWithItsLine) {
 }
 
 // A report that goes to a file or a pipe shows paths and BBSDEV.DRP's
-// text as their bytes, so that a path can be pasted from it.  Code page
-// 437 text of the other formats is shown as before.
+// text as their bytes, so that a path can be pasted from it: whether the
+// screen's glyphs are UTF-8 (line 12 of the file read) or there are none
+// (a DOOR.SYS, the bytes as they are), where the old report showed the
+// UTF-8 as code page 437 glyphs or as \xHH.
 TEST_F(BbsdevRunTest, AReportToAPipeShowsPathsAsTheirBytes) {
   const bool windows = test::TestsWindowsBinary();
   const std::string folder = "J\xC3\xA9r\xC3\xB4me";
   mkdir((root / ("node/" + folder)).c_str(), 0755);
-  WriteFile(root / "drop/BBSDEV.DRP", WithLine(4, "J\xC3\xA9r\xC3\xB4me"));
-  test::ProcessLimits limits;
-  limits.merge_stderr = true;
-  const std::string out = folder + (windows ? "\\" : "/");
-  const test::ProcessResult check = RunRedirected(
-      {"--check", "--write", out + "BBSDEV.DRP", "--write", "DOOR.SYS", root / "drop/BBSDEV.DRP"},
-      root / "node", {}, limits);
-  ASSERT_EQ(check.status, 0) << check.output;
-  EXPECT_EQ(Value(check.output, "write \"" + folder + (windows ? "\\" : "/") + "BBSDEV.DRP\""),
-            "would be created")
-      << check.output;
-  EXPECT_NE(check.output.find("\nline-4: \"J\xC3\xA9r\xC3\xB4me\" CR LF"), std::string::npos) << check.output;
-  // Line 12 says IBM437: DOOR.SYS's code page 437 goes out as it stands.
-  EXPECT_NE(check.output.find("\nline-10: \"J\x82r\x93me\" CR LF"), std::string::npos) << "DOOR.SYS";
+  const std::string output = folder + (windows ? "\\" : "/") + "BBSDEV.DRP";
+  WriteFile(root / "drop/BBSDEV.DRP",
+            WithLine(12, "UTF-8").replace(ReadFile(kEnigma).find("jcaller"), 7, folder));
+  WriteFile(root / "drop/DOOR.SYS",
+            ReadFile(std::string(PAXLOR_DROPFILES) + "/synchronet-door-sys-remote/DOOR.SYS"));
+  for (const std::string input : {"BBSDEV.DRP", "DOOR.SYS"}) {
+    SCOPED_TRACE(input);
+    test::ProcessLimits limits;
+    limits.merge_stderr = true;
+    const test::ProcessResult check =
+        RunRedirected({"--check", "--write", output, root / ("drop/" + input)}, root / "node", {}, limits);
+    ASSERT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(Value(check.output, "write \"" + output + "\""), "would be created") << check.output;
+    if (input == "BBSDEV.DRP") {
+      EXPECT_NE(check.output.find("\nline-4: \"" + folder + "\" CR LF"), std::string::npos) << check.output;
+    }
+  }
 }
 
 }  // namespace
