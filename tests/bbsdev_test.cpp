@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/utf8.h"
 #include "support/raises.h"
 
 namespace paxlor {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/cp437.h"
+#include "charset/cp437.h"
 #include "console/terminal_renderer.h"
 #include "platform/terminal.h"
 #include "run/screen_layout.h"

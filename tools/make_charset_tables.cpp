@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
+#include "charset/cp437.h"
 
 namespace {
 

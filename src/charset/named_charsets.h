@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
+#include "charset/cp437.h"
 
 namespace paxlor {
 

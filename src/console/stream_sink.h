@@ -6,7 +6,7 @@
 
 #include "console/batch.h"
 #include "console/byte_output.h"
-#include "console/cp437.h"
+#include "charset/cp437.h"
 #include "console/text_console.h"
 
 namespace paxlor {

@@ -1,6 +1,6 @@
 #include "console/terminal_profile.h"
 
-#include "console/cp437.h"
+#include "charset/cp437.h"
 
 namespace paxlor {
 

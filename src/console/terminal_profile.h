@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "console/cp437.h"
+#include "charset/cp437.h"
 
 namespace paxlor {
 

@@ -4,8 +4,9 @@
 #include <optional>
 
 #include "charset/ascii_case.h"
+#include "charset/cp437.h"
 #include "charset/named_charsets.h"
-#include "console/cp437.h"
+#include "charset/utf8.h"
 #include "errors/numbered_error.h"
 #include "platform/clock.h"
 
@@ -15,34 +16,6 @@ namespace {
 
 using Kind = LineOrigin::Kind;
 using F = CallerField;
-
-constexpr char32_t kNoCharacter = 0xFFFFFFFF;
-
-// The next code point of `text` from `at`, strictly decoded (no overlong
-// form, no surrogate, nothing past U+10FFFF); kNoCharacter for a byte that
-// starts none.
-char32_t NextCodePoint(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) {
-    ++at;
-    return lead;
-  }
-  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-  if (length == 0 || at + length > text.size()) return kNoCharacter;
-  char32_t code = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return kNoCharacter;
-    code = (code << 6) | (next & 0x3F);
-  }
-  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return kNoCharacter;
-  at += length;
-  return code;
-}
 
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
@@ -208,36 +181,6 @@ FormedLine CutToLine(FormedLine formed) {
 }
 
 }  // namespace
-
-std::string Utf8ToCp437(std::string_view utf8) {
-  std::string out;
-  for (std::size_t at = 0; at < utf8.size();) {
-    const char32_t code = NextCodePoint(utf8, at);
-    if (code == kNoCharacter) {
-      ++at;
-      out += '?';
-      continue;
-    }
-    if (code >= 0x20 && code < 0x7F) {
-      out += static_cast<char>(code);
-      continue;
-    }
-    char byte = '?';
-    for (int b = 128; b < 256; ++b)
-      if (Cp437Glyph(static_cast<std::uint8_t>(b)) == code) byte = static_cast<char>(b);
-    out += byte;
-  }
-  return out;
-}
-
-std::string Cp437ToUtf8(std::string_view cp437) {
-  std::string out;
-  for (char c : cp437) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    out += byte < 0x80 ? std::string(1, c) : Utf8(Cp437Glyph(byte));
-  }
-  return out;
-}
 
 void ReadBbsdev(std::string_view bytes, std::int64_t now, CallerRecord& caller) {
   if (bytes.size() > kBbsdevMaxBytes) FileBreach("is larger than 4 KiB");

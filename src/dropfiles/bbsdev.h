@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dropfiles/caller_record.h"
-#include "dropfiles/forming.h"
+#include "dropfiles/formed_line.h"
 
 namespace paxlor {
 
@@ -33,10 +33,5 @@ void ReadBbsdev(std::string_view bytes, std::int64_t now, CallerRecord& caller);
 // The 19 lines for `caller`, each one checked as the strict readers check
 // it; raises 5 where one breaks a rule, or the file would pass 4 KiB.
 std::vector<FormedLine> BbsdevLines(const CallerRecord& caller, const FormingContext& context);
-
-// UTF-8 to code page 437, "?" for a character it has no byte for (a
-// control character too); and back.
-std::string Utf8ToCp437(std::string_view utf8);
-std::string Cp437ToUtf8(std::string_view cp437);
 
 }  // namespace paxlor

@@ -1,5 +1,7 @@
 #include "dropfiles/caller_record.h"
 
+#include "charset/ascii_case.h"
+
 namespace paxlor {
 
 std::string_view FieldName(CallerField field) {
@@ -41,6 +43,14 @@ CallerSummary SummaryOf(const CallerRecord& caller) {
   summary.security = text(CallerField::kSecurity, "");
   summary.ansi = caller.ansi();
   return summary;
+}
+
+std::optional<std::string> NumberDigits(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  for (char c : text)
+    if (!IsAsciiDigit(c)) return std::nullopt;
+  const std::size_t first = text.find_first_not_of('0');
+  return std::string(first == std::string_view::npos ? "0" : text.substr(first));
 }
 
 }  // namespace paxlor

@@ -106,6 +106,11 @@ class CallerRecord {
   std::vector<std::pair<CallerField, std::string>> utf8_;
 };
 
+// The digits of a plain decimal number without its leading zeros ("007"
+// is "7"); nothing for anything else, blanks and signs included.  Every
+// writer reads a number of the record so.
+std::optional<std::string> NumberDigits(std::string_view text);
+
 // A field's name in words: "alias", "DTE rate".
 std::string_view FieldName(CallerField field);
 std::string_view CommName(CommType comm);

@@ -241,14 +241,6 @@ std::vector<FormedLine> DoorfileSrLines(const CallerRecord& caller) {
 
 }  // namespace
 
-std::optional<std::string> NumberDigits(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  for (char c : text)
-    if (!IsAsciiDigit(c)) return std::nullopt;
-  const std::size_t first = text.find_first_not_of('0');
-  return std::string(first == std::string_view::npos ? "0" : text.substr(first));
-}
-
 std::vector<FormedLine> FormLines(DropFormat format, const CallerRecord& caller,
                                   const FormingContext& context) {
   if (format == DropFormat::kDoorfileSr) return DoorfileSrLines(caller);

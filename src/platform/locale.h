@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/cp437.h"
+#include "charset/cp437.h"
 
 namespace paxlor {
 

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "console/byte_output.h"
-#include "console/cp437.h"
+#include "charset/cp437.h"
 #include "console/terminal_profile.h"
 #include "console/text_console.h"
 #include "platform/handles.h"

@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "charset/cp437.h"
+#include "charset/utf8.h"
 #include "console/byte_output.h"
-#include "console/cp437.h"
 #include "errors/numbered_error.h"
 
 namespace paxlor {
@@ -91,20 +92,6 @@ class Report {
   void Send() { out_.Write(text_); }
 
  private:
-  // The length of the UTF-8 sequence of more than one byte that `bytes`
-  // starts with, 1 where it starts with none.
-  static std::size_t Utf8SequenceLength(std::string_view bytes) {
-    const auto lead = static_cast<std::uint8_t>(bytes[0]);
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 1;
-    if (length == 1 || bytes.size() < length) return 1;
-    for (std::size_t i = 1; i < length; ++i)
-      if ((static_cast<std::uint8_t>(bytes[i]) & 0xC0) != 0x80) return 1;
-    return length;
-  }
-
   ByteOutput& out_;
   const GlyphTable* glyphs_;
   PathForm paths_;

@@ -20,7 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "console/cp437.h"
+#include "charset/cp437.h"
 
 namespace paxlor::test {
 

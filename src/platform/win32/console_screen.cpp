@@ -11,7 +11,7 @@
 #include <atomic>
 #include <memory>
 
-#include "console/cp437.h"
+#include "charset/cp437.h"
 #include "platform/terminal.h"
 #include "platform/win32/give_back.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "errors/numbered_error.h"
-#include "files/file_table.h"
+#include "platform/native_file.h"
 
 namespace paxlor {
 

@@ -1,4 +1,4 @@
-#include "console/cp437.h"
+#include "charset/cp437.h"
 
 #include <string_view>
 
