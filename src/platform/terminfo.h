@@ -26,4 +26,9 @@ struct Found {
 // set and not empty the database is not read (a setting for tests).
 Found Find(std::string_view name);
 
+// The entry of `name` in the system's database alone, searched as above;
+// nothing where it has none, or the database has no such entry (Windows
+// has no database).
+std::optional<Found> FindInDatabase(std::string_view name);
+
 }  // namespace paxlor::terminfo

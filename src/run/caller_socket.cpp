@@ -66,7 +66,7 @@ CallerSocket FindCallerSocket(const TailOptions& options, bool for_report) {
     }
     return found;
   }
-  const bool drawn_on = DrawsOnDropFileSockets();
+  const bool drawn_on = InheritsHostSockets();
   if ((!drawn_on && !for_report) || options.socket_given) return found;
   std::optional<DropFormat> format;
   const std::string typed = DropFileName(options, format);

@@ -20,6 +20,7 @@
 #include "run/check_explain.h"
 #include "run/check_report.h"
 #include "run/command_tail.h"
+#include "run/console_choice.h"
 #include "run/door_information.h"
 #include "run/error_trap.h"
 #include "run/exit_status.h"
@@ -295,7 +296,7 @@ int CheckSteps(const TailOptions& options, const std::string& typed, const Calle
   const std::string charset = DropFileCharset(options);
   const ConsoleOutput console = caller.from != CallerSocket::From::kNone
                                     ? SocketConsoleOutput(charset)
-                                    : ChooseConsoleOutput(StandardOutputIsTerminal(), charset);
+                                    : ChooseConsoleOutput(DescribeStandardOutput(), charset);
   const GlyphTable* glyphs = console.screen          ? &console.screen->glyphs
                              : console.stream_glyphs ? &*console.stream_glyphs
                                                      : nullptr;

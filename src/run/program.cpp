@@ -17,6 +17,7 @@
 #include "run/caller_socket.h"
 #include "run/check.h"
 #include "run/command_tail.h"
+#include "run/console_choice.h"
 #include "run/exit_status.h"
 #include "run/run.h"
 
@@ -65,10 +66,11 @@ int ConversionRun(const TailOptions& options) {
   const bool on_socket = caller.from != CallerSocket::From::kNone;
   DescriptorOutput standard_output =
       on_socket ? DescriptorOutput(caller.handle) : DescriptorOutput(StandardStream::kOutput);
-  const bool stdout_is_terminal = !on_socket && StandardOutputIsTerminal();
+  const StandardOutputFacts output_facts = DescribeStandardOutput();
+  const bool stdout_is_terminal = !on_socket && output_facts.kind == OutputKind::kTerminal;
   const std::string charset = DropFileCharset(options);
   const ConsoleOutput output =
-      on_socket ? SocketConsoleOutput(charset) : ChooseConsoleOutput(stdout_is_terminal, charset);
+      on_socket ? SocketConsoleOutput(charset) : ChooseConsoleOutput(output_facts, charset);
   if (output.facts.never_waits) standard_output.NeverWaits();
   const std::optional<TerminalProfile>& profile = output.screen;
   std::optional<TerminalRenderer> renderer;

@@ -8,8 +8,8 @@ namespace paxlor {
 std::string SystemText(int error) { return std::generic_category().message(error); }
 
 int OpenErrorNumber(int error, OpenPurpose purpose) {
-  // What "any other failure" gives: the door information file is simply
-  // not there; the drop file and the log follow their own tables.
+  // What "any other failure" gives: a file to read is simply not there; a
+  // file to write or to append to follows its own table.
   constexpr int kOther[] = {53, 67, 75};
   const int other = kOther[static_cast<int>(purpose)];
   switch (error) {

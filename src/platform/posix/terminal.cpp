@@ -11,22 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <tuple>
 
-#include "charset/named_charsets.h"
-#include "console/terminfo_profile.h"
-#include "platform/locale.h"
 #include "platform/posix/signal_state.h"
 #include "platform/signals.h"
-#include "platform/terminfo.h"
 
 namespace paxlor {
-
-DescriptorOutput::DescriptorOutput(StandardStream stream)
-    : native_(static_cast<int>(stream)), socket_(false), wait_left_(OutputWaitBudget()) {}
-
-DescriptorOutput::DescriptorOutput(SocketHandle socket)
-    : native_(socket), socket_(true), wait_left_(OutputWaitBudget()) {}
 
 void DescriptorOutput::Write(std::string_view bytes) {
   if (bytes.empty()) return;
@@ -65,22 +54,6 @@ void DescriptorOutput::Write(std::string_view bytes) {
 
 namespace {
 
-// The glyphs of the terminal on standard output, whose terminfo entry is
-// `entry` (nothing when it has none).
-GlyphTable TerminalGlyphs(const TerminfoEntry* entry, std::string_view drop_file_charset,
-                          ConsoleFacts& facts) {
-  facts.pc_terminal = entry != nullptr && ShowsCp437(entry->String(TerminfoString::kAltCharsetMap),
-                                                     entry->String(TerminfoString::kEnterAltCharset));
-  if (std::optional<GlyphTable> chosen = SettingGlyphs(facts, drop_file_charset)) return *chosen;
-  if (facts.pc_terminal) {
-    facts.rule = CharsetRule::kPcTerminal;
-    facts.charset = "CP437";
-    return Cp437GlyphTable();
-  }
-  facts.rule = CharsetRule::kLocale;
-  return EnvironmentLocaleGlyphs(&facts.charset);
-}
-
 // The null, zero and full devices, which take every write at once.
 bool IsMemoryDevice(const struct stat& st) {
   constexpr unsigned kMemoryMajor = 1;
@@ -89,10 +62,16 @@ bool IsMemoryDevice(const struct stat& st) {
          (minor_number == 3 || minor_number == 5 || minor_number == 7);
 }
 
-// What standard output is when it is no terminal.
-void KindOfStream(ConsoleFacts& facts) {
+}  // namespace
+
+StandardOutputFacts DescribeStandardOutput() {
+  StandardOutputFacts facts;
+  if (isatty(STDOUT_FILENO) != 0) {
+    facts.kind = OutputKind::kTerminal;
+    return facts;
+  }
   struct stat st {};
-  if (fstat(STDOUT_FILENO, &st) != 0) return;
+  if (fstat(STDOUT_FILENO, &st) != 0) return facts;
   facts.never_waits = S_ISREG(st.st_mode) || IsMemoryDevice(st);
   if (S_ISREG(st.st_mode))
     facts.kind = OutputKind::kFile;
@@ -100,58 +79,13 @@ void KindOfStream(ConsoleFacts& facts) {
     facts.kind = OutputKind::kPipe;
   else if (S_ISSOCK(st.st_mode))
     facts.kind = OutputKind::kSocket;
+  return facts;
 }
 
-void TerminalSize(TerminalProfile& profile) {
-  if (const std::optional<std::pair<int, int>> size = WindowSize())
-    std::tie(profile.rows, profile.columns) = *size;
-}
-
-}  // namespace
-
-ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal, std::string_view drop_file_charset) {
-  ConsoleOutput output;
-  ConsoleFacts& facts = output.facts;
-  if (stdout_is_terminal)
-    facts.kind = OutputKind::kTerminal;
-  else
-    KindOfStream(facts);
-  if (const char* term = std::getenv("TERM")) {
-    facts.term_set = true;
-    facts.term = term;
-  }
-  facts.no_color = NoColour();
-  if (!stdout_is_terminal) {
-    output.stream_glyphs = SettingGlyphs(facts, drop_file_charset);
-    // A socket is the caller: it gets what a PC terminal gets, so no byte
-    // of a name reaches it as a control (nor as the telnet IAC byte).  A
-    // file or pipe gets the bytes as they are.
-    if (!output.stream_glyphs && facts.kind == OutputKind::kSocket) {
-      output.stream_glyphs = Cp437GlyphTable();
-      facts.rule = CharsetRule::kSocket;
-      facts.charset = "CP437";
-    } else if (!output.stream_glyphs) {
-      facts.charset = "CP437";
-    }
-    return output;
-  }
-  const terminfo::Found found = terminfo::Find(facts.term);
-  facts.terminfo = found.source;
-  facts.terminfo_path = found.path;
-  if (found.entry) {
-    output.screen = TerminfoProfile(*found.entry);
-  } else if (facts.term != "dumb") {
-    output.screen = AnsiProfile();
-  }
-  GlyphTable glyphs = TerminalGlyphs(found.entry ? &*found.entry : nullptr, drop_file_charset, facts);
-  if (output.screen) {
-    TerminalSize(*output.screen);
-    if (facts.no_color) DropColour(*output.screen);
-    output.screen->glyphs = glyphs;
-  } else {
-    output.stream_glyphs = glyphs;
-  }
-  return output;
+std::optional<std::string> TerminalType() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr) return std::nullopt;
+  return std::string(term);
 }
 
 bool IsOpenSocket(SocketHandle socket) {
@@ -160,17 +94,7 @@ bool IsOpenSocket(SocketHandle socket) {
          S_ISSOCK(st.st_mode);
 }
 
-bool DrawsOnDropFileSockets() { return false; }
-
-GlyphTable TextGlyphs() {
-  ConsoleFacts facts;
-  const char* term = std::getenv("TERM");
-  const terminfo::Found found =
-      StandardOutputIsTerminal() && term != nullptr ? terminfo::Find(term) : terminfo::Found{};
-  return TerminalGlyphs(found.entry ? &*found.entry : nullptr, {}, facts);
-}
-
-bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
+bool InheritsHostSockets() { return false; }
 
 bool TakesUnicodeText(StandardStream) { return false; }
 

@@ -88,8 +88,8 @@ std::string_view Variable(const char* name) {
 
 }  // namespace
 
-Found Find(std::string_view name) {
-  if (!IsEntryName(name)) return {};
+std::optional<Found> FindInDatabase(std::string_view name) {
+  if (!IsEntryName(name)) return std::nullopt;
   Search search(name);
   const char* no_database = std::getenv("PAXLOR_TEST_NO_TERMINFO_DATABASE");
   if (no_database == nullptr || *no_database == '\0') {
@@ -99,10 +99,7 @@ Found Find(std::string_view name) {
         (!dirs.empty() && search.InList(dirs)) || search.InSystem())
       return std::move(search.found());
   }
-  Found found;
-  found.entry = BuiltInTerminfoEntry(name);
-  if (found.entry) found.source = Source::kBuiltIn;
-  return found;
+  return std::nullopt;
 }
 
 }  // namespace paxlor::terminfo

@@ -18,8 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "charset/named_charsets.h"
-#include "console/terminfo_profile.h"
+#include "charset/cp437.h"
 #include "platform/win32/wide_text.h"
 
 namespace paxlor {
@@ -159,12 +158,6 @@ std::size_t BoundedWrite(HANDLE handle, std::string_view bytes, std::chrono::mil
 
 }  // namespace
 
-DescriptorOutput::DescriptorOutput(StandardStream stream)
-    : native_(static_cast<int>(stream)), socket_(false), wait_left_(OutputWaitBudget()) {}
-
-DescriptorOutput::DescriptorOutput(SocketHandle socket)
-    : native_(socket), socket_(true), wait_left_(OutputWaitBudget()) {}
-
 void DescriptorOutput::Write(std::string_view bytes) {
   if (bytes.empty()) return;
   const HANDLE handle = socket_ ? reinterpret_cast<HANDLE>(native_)
@@ -207,8 +200,6 @@ bool TakesUnicodeText(StandardStream stream) {
   return IsConsoleHandle(reinterpret_cast<HANDLE>(_get_osfhandle(static_cast<int>(stream))));
 }
 
-bool StandardOutputIsTerminal() { return TakesUnicodeText(StandardStream::kOutput); }
-
 bool IsFileOrPipe(StandardStream stream) {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(static_cast<int>(stream)));
   if (handle == INVALID_HANDLE_VALUE) return false;
@@ -218,28 +209,23 @@ bool IsFileOrPipe(StandardStream stream) {
 
 std::optional<std::pair<int, int>> WindowSize() { return std::nullopt; }
 
-ConsoleOutput ChooseConsoleOutput(bool stdout_is_terminal, std::string_view drop_file_charset) {
-  ConsoleOutput output;
-  ConsoleFacts& facts = output.facts;
+StandardOutputFacts DescribeStandardOutput() {
+  StandardOutputFacts facts;
+  if (TakesUnicodeText(StandardStream::kOutput)) {
+    facts.kind = OutputKind::kTerminal;
+    facts.own_console = true;
+    return facts;
+  }
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(1));
   const DWORD type = handle == INVALID_HANDLE_VALUE ? FILE_TYPE_UNKNOWN : GetFileType(handle);
-  facts.kind = stdout_is_terminal       ? OutputKind::kTerminal
-               : type == FILE_TYPE_DISK ? OutputKind::kFile
+  facts.kind = type == FILE_TYPE_DISK   ? OutputKind::kFile
                : type == FILE_TYPE_PIPE ? OutputKind::kPipe
                                         : OutputKind::kOther;
   facts.never_waits = type == FILE_TYPE_DISK;
-  facts.no_color = NoColour();
-  // A console's cells are Unicode: PAXLOR_CHARSET has nothing to say there.
-  if (stdout_is_terminal) {
-    output.native_console = true;
-    facts.rule = CharsetRule::kConsole;
-    facts.charset = "UTF-16";
-    return output;
-  }
-  output.stream_glyphs = SettingGlyphs(facts, drop_file_charset);
-  if (!output.stream_glyphs) facts.charset = "CP437";
-  return output;
+  return facts;
 }
+
+std::optional<std::string> TerminalType() { return std::nullopt; }
 
 bool IsOpenSocket(SocketHandle socket) {
   if (socket <= 0) return false;
@@ -252,14 +238,6 @@ bool IsOpenSocket(SocketHandle socket) {
          ioctlsocket(reinterpret_cast<SOCKET>(handle), FIONREAD, &waiting) == 0;
 }
 
-bool DrawsOnDropFileSockets() { return true; }
-
-GlyphTable TextGlyphs() {
-  // A console takes the code page 437 bytes as their Unicode glyphs.
-  if (TakesUnicodeText(StandardStream::kOutput)) return Cp437GlyphTable();
-  ConsoleFacts facts;
-  if (std::optional<GlyphTable> chosen = SettingGlyphs(facts)) return *chosen;
-  return Cp437GlyphTable();
-}
+bool InheritsHostSockets() { return true; }
 
 }  // namespace paxlor

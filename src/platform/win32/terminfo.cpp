@@ -3,11 +3,6 @@
 namespace paxlor::terminfo {
 
 // Windows has no terminfo database: the entries built in are all there is.
-Found Find(std::string_view name) {
-  Found found;
-  found.entry = BuiltInTerminfoEntry(name);
-  if (found.entry) found.source = Source::kBuiltIn;
-  return found;
-}
+std::optional<Found> FindInDatabase(std::string_view) { return std::nullopt; }
 
 }  // namespace paxlor::terminfo
