@@ -6,7 +6,8 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = paxlor::ProgramArguments(argc, argv);
-  std::vector<const char*> pointers{"paxlor"};
+  std::vector<const char*> pointers;
+  pointers.reserve(arguments.size());
   for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
-  return paxlor::ProgramMain(static_cast<int>(pointers.size()), pointers.data());
+  return paxlor::ProgramMain(pointers);
 }

@@ -158,6 +158,27 @@ TEST_F(FileTableTest, TheLogInAnyCaseAndItsRefusals) {
   EXPECT_FALSE(files.IsOpen(3));
 }
 
+// A number out of range, or one in use, is refused before anything is
+// made or locked: the old table created the file first, then gave 55.
+TEST_F(FileTableTest, ATakenNumberMakesNoFile) {
+  files.Open(2, "DOORFILE.SR", OpenPurpose::kWriting, kSteps);
+  EXPECT_EQ(ErrorOf([&] { files.Open(2, "DOOR.SYS", OpenPurpose::kWriting, kSteps); }), 55);
+  EXPECT_EQ(ErrorOf([&] { files.Open(256, "CHAIN.TXT", OpenPurpose::kWriting, kSteps); }), 52);
+  EXPECT_EQ(ErrorOf([&] { files.Open(0, "CHAIN.TXT", OpenPurpose::kWriting, kSteps); }), 52);
+  EXPECT_FALSE(test::Exists("DOOR.SYS"));
+  EXPECT_FALSE(test::Exists("CHAIN.TXT"));
+  // Nor is the file locked: another table opens it at once.
+  files.Close(2);
+  test::WriteFile("DOOR.SYS", "");
+  files.Open(2, "DOORFILE.SR", OpenPurpose::kWriting, kSteps);
+  EXPECT_EQ(ErrorOf([&] { files.Open(2, "DOOR.SYS", OpenPurpose::kWriting, kSteps); }), 55);
+  FileTable other;
+  other.set_lock_wait(std::chrono::milliseconds(0));
+  EXPECT_EQ(ErrorOf([&] { other.Open(1, "DOOR.SYS", OpenPurpose::kWriting, kSteps); }), 0);
+  other.CloseAllQuietly();
+  files.CloseAllQuietly();
+}
+
 // What each refusal of an open gives, by what the file was opened for:
 // limits are 67, what is no regular file is 75, and nothing that exists is
 // ever "not found".

@@ -23,8 +23,7 @@ class DoorLines {
   std::array<std::string, kLineCount> lines_;
 };
 
-// The file number the door information file is read as, and its steps.
-inline constexpr int kDoorInfoFile = 1;
+// The steps of the door information file (file number kDoorInfoFile).
 inline constexpr FileSteps kDoorInfoSteps{Step::kOpenDoorInfo, Step::kReadDoorInfo, Step::kReadDoorInfo,
                                           Step::kReadDoorInfo};
 

@@ -15,8 +15,7 @@
 
 namespace paxlor {
 
-// The file number a drop file is written as, and its steps.
-inline constexpr int kDoorFileNumber = 2;
+// The steps of a drop file written (file number kDoorFileNumber).
 inline constexpr FileSteps kDoorFileSteps{Step::kOpenDoorFile, Step::kTransferDoorFile, Step::kCloseDoorFile,
                                           Step::kOpenDoorFile};
 

@@ -50,11 +50,13 @@ FileTable::FileTable() = default;
 FileTable::~FileTable() { CloseAllQuietly(); }
 
 FileTable::Entry& FileTable::Get(int number) {
-  if (number < 1 || number > 255 || !entries_[number]) Raise(52, Step::kFileNumber);
+  if (number < 1 || number > kLastFileNumber || !entries_[number]) Raise(52, Step::kFileNumber);
   return *entries_[number];
 }
 
-bool FileTable::IsOpen(int number) const { return number >= 1 && number <= 255 && entries_[number]; }
+bool FileTable::IsOpen(int number) const {
+  return number >= 1 && number <= kLastFileNumber && entries_[number];
+}
 
 // Another process is waited out, at most lock_wait_ in all: a program
 // that holds the file open without sharing it (on Windows), then a lock.
@@ -89,14 +91,14 @@ NativeFile FileTable::OpenWaiting(const std::string& path, OpenPurpose purpose, 
 }
 
 void FileTable::Open(int number, const std::string& path, OpenPurpose purpose, const FileSteps& steps) {
+  if (number < 1 || number > kLastFileNumber) Raise(52, Step::kFileNumber);
+  if (entries_[number]) Raise(55, Step::kFileNumber);
   bool would_create = false;
   NativeFile file = OpenWaiting(path, purpose, steps.open, false, would_create);
   std::int64_t start = 0;
   // An append-only file takes each write at its end, whatever a seek says.
   if (purpose == OpenPurpose::kAppending && !file.append_only())
     start = file.SeekAppendPosition(steps.position);
-  if (number < 1 || number > 255) Raise(52, Step::kFileNumber);
-  if (entries_[number]) Raise(55, Step::kFileNumber);
   std::unique_ptr<Entry> entry;
   try {
     entry = std::make_unique<Entry>();
@@ -216,12 +218,12 @@ void FileTable::Close(int number) {
 }
 
 void FileTable::CloseAll() {
-  for (int number = 1; number <= 255; ++number)
+  for (int number = 1; number <= kLastFileNumber; ++number)
     if (IsOpen(number)) Close(number);
 }
 
 void FileTable::CloseAllQuietly() noexcept {
-  for (int number = 1; number <= 255; ++number) {
+  for (int number = 1; number <= kLastFileNumber; ++number) {
     if (!IsOpen(number)) continue;
     try {
       Close(number);

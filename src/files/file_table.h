@@ -38,6 +38,13 @@ struct FileSteps {
   Step position;  // finding the append position
 };
 
+// The numbers a run's files are open as: the door information file (the
+// drop file or SFDOORS.DAT read), a drop file written, the error log.
+inline constexpr int kDoorInfoFile = 1;
+inline constexpr int kDoorFileNumber = 2;
+inline constexpr int kErrorLogNumber = 3;
+inline constexpr int kLastFileNumber = 255;
+
 // What an open would meet, as a probe finds it.
 enum class ProbeResult {
   kExists,       // an existing file that would be opened
@@ -58,6 +65,8 @@ class FileTable {
   // How long a lock that another process holds is waited for.
   void set_lock_wait(std::chrono::milliseconds wait) { lock_wait_ = wait; }
 
+  // Opens `path` as file `number`: 52 for a number out of 1 to 255, 55
+  // for one in use, both before anything is opened, locked or made.
   void Open(int number, const std::string& path, OpenPurpose purpose, const FileSteps& steps);
 
   // What Open would do, found without opening anything for writing or

@@ -15,9 +15,9 @@ namespace {
 void AppendErrorLog(Session& s, int number) {
   s.files.Open(kErrorLogNumber, NameInCurrentDirectory("PAXLOR.ERR"), OpenPurpose::kAppending,
                kErrorLogSteps);
-  const std::string time_text = TimeText(s.clock.Now());
-  const std::string date_text = DateText(s.clock.Now());
-  s.files.Write(kErrorLogNumber, ErrorLogLine(number, time_text, date_text));
+  // One reading: the time and the date of one instant.
+  const LocalTime now = s.clock.Now();
+  s.files.Write(kErrorLogNumber, ErrorLogLine(number, TimeText(now), DateText(now)));
   // The log first: its line must reach the disk whatever the abandoned
   // step's files do at their close.
   s.files.Close(kErrorLogNumber);

@@ -11,8 +11,7 @@
 
 namespace paxlor {
 
-// The file number the log is appended as, and its steps.
-inline constexpr int kErrorLogNumber = 3;
+// The steps of the log (file number kErrorLogNumber).
 inline constexpr FileSteps kErrorLogSteps{Step::kOpenErrorLog, Step::kTransferErrorLog, Step::kCloseErrorLog,
                                           Step::kFindAppendPosition};
 

@@ -129,9 +129,8 @@ std::string InGlyphs(std::string_view text, const GlyphTable& glyphs) {
 
 }  // namespace
 
-int ProgramMain(int argc, const char* const* argv) {
+int ProgramMain(std::span<const char* const> arguments) {
   TakeStartSignals();
-  const std::span<const char* const> arguments(argv + 1, argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
   try {
     const TailOptions options = ReadOptions(arguments);
     if (options.check) {

@@ -2,8 +2,11 @@
 // --version, and hands back the exit status.
 #pragma once
 
+#include <span>
+
 namespace paxlor {
 
-int ProgramMain(int argc, const char* const* argv);
+// `arguments`: those after the program's name.
+int ProgramMain(std::span<const char* const> arguments);
 
 }  // namespace paxlor

@@ -26,11 +26,11 @@ int UsagePath(Session& s) {
 }
 
 int Convert(Session& s, std::string_view typed) {
-  s.console.ClearScreen();
-  const std::string date_phrase = DatePhrase(DateText(s.clock.Now()));
-  // The instant of the time on the screen is the run's: the files read and
-  // written count from it.
+  // The run's one instant, read before the screen is cleared: both phrases
+  // and every date and time of the files read and written come from it.
   const LocalTime now = s.clock.Now();
+  s.console.ClearScreen();
+  const std::string date_phrase = DatePhrase(DateText(now));
   const std::string time_phrase = TimePhrase(TimeText(now));
   const DropFileReading reading = ReadDoorInformation(s.files, typed, {ReachOf(s.writes), now.epoch_seconds});
   // Every file is formed and checked before the first is opened: a value
