@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,21 @@ struct Traced {
 // Runs paxlor on `arguments` in `directory` under strace with `injection`
 // into the calls on `path` (every call when empty), standard output to
 // /dev/null, standard error to `report` when given.
+// With `trace` set, no failure is forced: the calls named are traced into
+// that file instead.
 Traced RunTraced(const std::string& injection, const std::vector<std::string>& arguments,
-                 const std::string& directory, const std::string& path = "", const std::string& report = "") {
+                 const std::string& directory, const std::string& path = "", const std::string& report = "",
+                 const std::string& trace = "") {
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(directory.c_str()) != 0) _exit(126);
-    std::vector<std::string> args = {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=" + injection};
+    std::vector<std::string> args = {"strace",
+                                     "-f",
+                                     "-qq",
+                                     "-o",
+                                     trace.empty() ? "/dev/null" : trace,
+                                     "-e",
+                                     (trace.empty() ? "inject=" : "trace=") + injection};
     if (!path.empty()) args.insert(args.end(), {"-P", path});
     args.push_back(test::PaxlorBinary());
     args.insert(args.end(), arguments.begin(), arguments.end());
@@ -126,6 +136,29 @@ TEST_F(ForcedFailureTest, AFailedListingNeverEscapesTheReport) {
       EXPECT_NE(text.find("\nstatus: " + std::to_string(run.status) + "\n"), std::string::npos) << text;
       EXPECT_EQ(text.find("cannot start"), std::string::npos) << text;
     }
+  }
+}
+
+// A BBSDEV.DRP is opened once a run: the glyphs of its line 12 and the
+// caller come from one reading, so a BBS that rewrites it meanwhile cannot
+// give the screen of one caller and the fields of another.  The old build
+// opened it twice.
+TEST_F(ForcedFailureTest, ADropFileIsOpenedOnce) {
+  const std::string drop = Node() + "/BBSDEV.DRP";
+  WriteFile(drop, ReadFile(std::string(PAXLOR_DROPFILES) + "/enigma-bbsdev-drp/BBSDEV.DRP"));
+  const std::string trace = root / "trace";
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{drop}, std::vector<std::string>{"--check", drop}}) {
+    SCOPED_TRACE(arguments.front());
+    const Traced run = RunTraced("openat", arguments, Node(), drop, root / "report", trace);
+    EXPECT_EQ(run.status, 0);
+    int opens = 0;
+    std::istringstream calls(ReadFile(trace));
+    for (std::string call; std::getline(calls, call);)
+      if (call.find("openat(") != std::string::npos && call.find("O_PATH") == std::string::npos &&
+          call.find(" = -1 ") == std::string::npos)
+        ++opens;
+    EXPECT_EQ(opens, 1) << ReadFile(trace);
   }
 }
 

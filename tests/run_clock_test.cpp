@@ -9,6 +9,7 @@
 #include "console/stream_sink.h"
 #include "files/file_table.h"
 #include "run/run.h"
+#include "run/run_plan.h"
 #include "run/session.h"
 #include "support/files.h"
 #include "support/string_output.h"
@@ -38,15 +39,20 @@ class MovingClock final : public Clock, public Keyboard {
   std::int64_t monotonic_ = 0;
 };
 
-std::string RunWith(const std::vector<const char*>& arguments, SocketHandle refused_socket = -1) {
+// Runs on `arguments` with one moving clock for the plan and the run, or
+// (`own_log_clock`) a second one for the run, whose first reading is then
+// the log line's.
+std::string RunWith(const std::vector<const char*>& arguments, bool own_log_clock = false) {
   StringOutput out;
   StreamSink sink(out);
   TextConsole console(sink);
   MovingClock clock;
+  MovingClock log_clock;
   FileTable files;
-  Session session{console, clock, clock, files, out};
-  session.refused_socket = refused_socket;
-  Run(session, arguments);
+  const RunPlan plan = PlanRun(ReadOptions(arguments), clock, files);
+  MovingClock& run_clock = own_log_clock ? log_clock : clock;
+  Session session{console, run_clock, run_clock, files, out};
+  Run(session, plan);
   return out.text;
 }
 
@@ -59,10 +65,9 @@ TEST(RunClockTest, OneReadingGivesOneDayAndOneTime) {
   EXPECT_NE(screen.find("11:59 pm"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("December 22nd"), std::string::npos) << screen;
 
-  // The log line's own reading, the run's first: a --socket that is no
-  // open socket.
-  RunWith({"."}, 9);
-  EXPECT_EQ(test::ReadFile(root / "PAXLOR.ERR"), "Error Number 52  Occurred At 23:59:59 on 12-21-2023\r\n");
+  // The log line's own reading: a home that is not there.
+  RunWith({"nowhere"}, true);
+  EXPECT_EQ(test::ReadFile(root / "PAXLOR.ERR"), "Error Number 76  Occurred At 23:59:59 on 12-21-2023\r\n");
 }
 
 }  // namespace

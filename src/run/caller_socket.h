@@ -1,12 +1,12 @@
 // The caller's socket, when the host passes one: --socket N, or (where the
-// system inherits the host's socket under its handle) line 2 of a
-// DOOR32.SYS of comm type 2 or line 3 of a BBSDEV.DRP of comm type
-// socket.  Found once at start, before any file of the run is opened; so
-// is the character set a BBSDEV.DRP asks for.
+// system inherits the host's socket under its handle) the handle of a drop
+// file whose caller is on a socket: DOOR32.SYS of comm type 2, BBSDEV.DRP
+// of comm type socket.
 #pragma once
 
 #include <string>
 
+#include "dropfiles/reading.h"
 #include "platform/handles.h"
 #include "run/command_tail.h"
 
@@ -24,14 +24,14 @@ struct CallerSocket {
   std::string handle_text;  // that line, as read
 };
 
-// The drop file that the path names is looked into only where its socket
-// may be drawn on, or for a report (`for_report`).
-CallerSocket FindCallerSocket(const TailOptions& options, bool for_report);
+// The socket --socket names, checked before any file is opened: drawn on,
+// or refused when it is no open socket.  None without --socket.
+CallerSocket OptionSocket(const TailOptions& options);
 
-// Line 12 of the BBSDEV.DRP that the path names: the character set its
-// door is to speak.  Empty for any other path, or a file that cannot be
-// read so far (the run's own reading tells why).
-std::string DropFileCharset(const TailOptions& options);
+// The socket the drop file read gives its caller, where the system
+// inherits the host's socket; elsewhere none, but for a report
+// (`for_report`), which tells that it was passed over.
+CallerSocket DropFileSocket(const DropFileReading& reading, bool for_report);
 
 // Raises 52 where --socket N named no open socket (`refused`, -1 for none):
 // the first step of a run, before any file is opened.

@@ -24,6 +24,8 @@
 #include "run/door_information.h"
 #include "run/error_trap.h"
 #include "run/exit_status.h"
+#include "run/run_plan.h"
+#include "run/screen_layout.h"
 
 namespace paxlor {
 
@@ -175,8 +177,7 @@ std::optional<NumberedError> ReportOutput(Report& r, FileTable& files, const std
                                           std::optional<NumberedError> error) {
   std::optional<NumberedError> planned;
   std::optional<NumberedError> opened;
-  for (const std::string& typed : RunWrites(writes))
-    ReportFile(r, files, typed, reading, context, planned, opened);
+  for (const std::string& typed : writes) ReportFile(r, files, typed, reading, context, planned, opened);
   if (!error) error = planned;
   if (!error) error = opened;
   return error;
@@ -186,9 +187,9 @@ std::optional<NumberedError> ReportOutput(Report& r, FileTable& files, const std
 // the fatal report, whose error this returns.
 std::optional<NumberedError> ReportLog(Report& r, FileTable& files) {
   std::optional<NumberedError> fatal;
-  std::string log_name = "PAXLOR.ERR";
+  std::string log_name(kErrorLogName);
   if (const std::optional<NumberedError> unnamed =
-          Raised([&] { log_name = NameInCurrentDirectory("PAXLOR.ERR"); }))
+          Raised([&] { log_name = NameInCurrentDirectory(kErrorLogName); }))
     fatal = unnamed;
   ProbeResult log_result = ProbeResult::kExists;
   const bool log_probed = !fatal;
@@ -271,32 +272,27 @@ int ReportResult(Report& r, const std::optional<NumberedError>& error,
   } else {
     status = fatal ? kFatalStatus : error->number();
     r.Fact("result", "error " + std::to_string(error->number()));
-    r.Fact("error-screen", " PAXLOR: Error Number:" + NumberText(static_cast<std::int16_t>(error->number())) +
-                               "Has Occured!");
+    r.Fact("error-screen", std::string(kErrorScreenStart) +
+                               NumberText(static_cast<std::int16_t>(error->number())) +
+                               std::string(kErrorScreenEnd));
     r.Fact("message", ErrorMessage(error->number()));
     r.Fact("location", LocationText(error->step()));
     Explain(r, *error, typed, read);
     if (fatal) {
-      r.Fact("fatal-report", std::string(ErrorMessage(fatal->number())) +
-                                 " in line No line number in module PAXLOR   at address " +
-                                 LocationText(fatal->step()));
+      r.Fact("fatal-report", FatalReportText(*fatal));
     }
   }
   r.Fact("status", std::to_string(status));
   return status;
 }
 
-int CheckSteps(const TailOptions& options, const std::string& typed, const CallerSocket& caller,
-               ByteOutput& out, bool unicode) {
-  const std::vector<std::string>& writes = options.writes;
+int CheckSteps(const RunPlan& plan, FileTable& files, ByteOutput& out, bool unicode) {
+  const std::string& typed = plan.typed;
   // The caller's socket is found before any file is opened, as the run
   // finds it.
-  RefuseClosedSocket(caller.refused);
+  RefuseClosedSocket(plan.socket.refused);
   // Standard output is examined as the run examines it; nothing is drawn.
-  const std::string charset = DropFileCharset(options);
-  const ConsoleOutput console = caller.from != CallerSocket::From::kNone
-                                    ? SocketConsoleOutput(charset)
-                                    : ChooseConsoleOutput(DescribeStandardOutput(), charset);
+  const ConsoleOutput& console = plan.console;
   const GlyphTable* glyphs = console.screen          ? &console.screen->glyphs
                              : console.stream_glyphs ? &*console.stream_glyphs
                                                      : nullptr;
@@ -307,27 +303,23 @@ int CheckSteps(const TailOptions& options, const std::string& typed, const Calle
                                                                         : Report::PathForm::kGlyphs;
   Report r(out, utf8 ? &*utf8 : glyphs, paths);
 
-  // The run's own steps: the read, then every write the run would make,
-  // probed instead of made.
-  FileTable files;
-  DropFileReading reading;
-  std::optional<NumberedError> error = Raised([&] {
-    reading = ReadDoorInformation(files, typed, {ReachOf(writes), SystemClock().Now().epoch_seconds});
-  });
-  files.CloseAllQuietly();
+  // The run's own steps: the read, which the plan made, then every write
+  // the run would make, probed instead of made.
+  std::optional<NumberedError> error = plan.read_error;
+  const DropFileReading* reading = plan.reading ? &*plan.reading : nullptr;
   // A file too short for its format is read to its end once, for the input
   // and the result.
   const std::optional<ShortFile> short_file =
       error && error->number() == 62 ? ReadShortFile(typed) : std::nullopt;
   const ShortFile* read = short_file ? &*short_file : nullptr;
-  ReportInput(r, typed, error ? nullptr : &reading, read, files.last_lock_wait());
-  if (!error) ReportCaller(r, reading);
+  ReportInput(r, typed, reading, read, files.last_lock_wait());
+  if (reading != nullptr) ReportCaller(r, *reading);
   FormingContext context;
-  if (caller.from != CallerSocket::From::kNone) context.socket = caller.handle;
-  context.now = SystemClock().Now();
-  error = ReportOutput(r, files, writes, error ? nullptr : &reading, context, error);
+  if (plan.on_socket()) context.socket = plan.socket.handle;
+  context.now = plan.now;
+  error = ReportOutput(r, files, plan.writes, reading, context, error);
   const std::optional<NumberedError> fatal = ReportLog(r, files);
-  ReportTerminal(r, caller, console);
+  ReportTerminal(r, plan.socket, console);
   const int status = ReportResult(r, error, fatal, typed, read);
   r.Send();
   return status;
@@ -351,17 +343,15 @@ int Unfinished(ByteOutput& out, const std::string& typed, const NumberedError& e
 
 int CheckRun(const TailOptions& options, ByteOutput& out, bool unicode) {
   const std::string typed = TypedPath(options.rest);
-  // --socket without a number gives the usage, as the run does; one that
-  // is no open socket fails first, whatever the path.
-  const CallerSocket caller = FindCallerSocket(options, true);
-  const bool refused = caller.refused >= 0;
-  if ((options.socket_given && !options.socket) || options.bad_write ||
-      (!refused && (typed.empty() || typed.front() == '-'))) {
-    out.Write(std::string(kUsageLine) + "\n" + std::string(kUsageErrorLine) + "\n");
-    return kUsageStatus;
-  }
   try {
-    return CheckSteps(options, typed, caller, out, unicode);
+    SystemClock clock;
+    FileTable files;
+    const RunPlan plan = PlanRun(options, clock, files, true);
+    if (plan.usage) {
+      out.Write(std::string(kUsageLine) + "\n" + std::string(kUsageErrorLine) + "\n");
+      return kUsageStatus;
+    }
+    return CheckSteps(plan, files, out, unicode);
   } catch (const NumberedError& error) {
     return Unfinished(out, typed, error);
   } catch (const std::bad_alloc&) {

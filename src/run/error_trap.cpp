@@ -13,7 +13,7 @@ namespace paxlor {
 namespace {
 
 void AppendErrorLog(Session& s, int number) {
-  s.files.Open(kErrorLogNumber, NameInCurrentDirectory("PAXLOR.ERR"), OpenPurpose::kAppending,
+  s.files.Open(kErrorLogNumber, NameInCurrentDirectory(kErrorLogName), OpenPurpose::kAppending,
                kErrorLogSteps);
   // One reading: the time and the date of one instant.
   const LocalTime now = s.clock.Now();
@@ -62,16 +62,16 @@ int TakeRaise(Session& s, const NumberedError& error) {
   }
 }
 
+std::string FatalReportText(const NumberedError& error) {
+  return std::string(ErrorMessage(error.number())) +
+         " in line No line number in module PAXLOR   at address " + LocationText(error.step());
+}
+
 int FatalErrorReport(Session& s, const NumberedError& error) {
   // Whatever the console had painted stays; the report begins where its
   // cursor stands.
   s.console.Finish();
-  std::string report = "\r\n";
-  report += ErrorMessage(error.number());
-  report += " in line No line number in module PAXLOR   at address ";
-  report += LocationText(error.step());
-  report += "\r\n";
-  s.standard_output.Write(report);
+  s.standard_output.Write("\r\n" + FatalReportText(error) + "\r\n");
   s.files.CloseAllQuietly();
   if (s.interactive) {
     // A short busy delay after the prompt, so that keys struck while the

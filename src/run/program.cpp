@@ -14,12 +14,12 @@
 #include "platform/manual.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
-#include "run/caller_socket.h"
 #include "run/check.h"
 #include "run/command_tail.h"
 #include "run/console_choice.h"
 #include "run/exit_status.h"
 #include "run/run.h"
+#include "run/run_plan.h"
 
 namespace paxlor {
 
@@ -57,20 +57,15 @@ constexpr char kHelpBody[] =
     "254) for a logged error, 255 when even the log could not be written.\n";
 
 int ConversionRun(const TailOptions& options) {
-  // N that is no number gives the usage, as a NAME of no format does; N
-  // that is no open socket, error 52.
-  const std::span<const char* const> arguments =
-      (options.socket_given && !options.socket) || options.bad_write ? std::span<const char* const>()
-                                                                     : options.rest;
-  const CallerSocket caller = FindCallerSocket(options, false);
-  const bool on_socket = caller.from != CallerSocket::From::kNone;
+  SystemClock clock;
+  FileTable files;
+  const RunPlan plan = PlanRun(options, clock, files);
+  const bool on_socket = plan.on_socket();
+  const CallerSocket& caller = plan.socket;
   DescriptorOutput standard_output =
       on_socket ? DescriptorOutput(caller.handle) : DescriptorOutput(StandardStream::kOutput);
-  const StandardOutputFacts output_facts = DescribeStandardOutput();
-  const bool stdout_is_terminal = !on_socket && output_facts.kind == OutputKind::kTerminal;
-  const std::string charset = DropFileCharset(options);
-  const ConsoleOutput output =
-      on_socket ? SocketConsoleOutput(charset) : ChooseConsoleOutput(output_facts, charset);
+  const bool stdout_is_terminal = !on_socket && plan.output.kind == OutputKind::kTerminal;
+  const ConsoleOutput& output = plan.console;
   if (output.facts.never_waits) standard_output.NeverWaits();
   const std::optional<TerminalProfile>& profile = output.screen;
   std::optional<TerminalRenderer> renderer;
@@ -90,28 +85,23 @@ int ConversionRun(const TailOptions& options) {
   std::optional<SocketKeyboard> socket_keyboard;
   std::unique_ptr<Keyboard> terminal_keyboard;
   Keyboard* keyboard = nullptr;
-  GiveBackPlan plan;
-  if (profile) plan.restore = profile->reset + profile->show_cursor;
-  plan.output_is_terminal = stdout_is_terminal;
+  GiveBackPlan give_back;
+  if (profile) give_back.restore = profile->reset + profile->show_cursor;
+  give_back.output_is_terminal = stdout_is_terminal;
   if (on_socket) {
     keyboard = &socket_keyboard.emplace(caller.handle);
-    plan.socket = caller.handle;
+    give_back.socket = caller.handle;
   } else {
     terminal_keyboard = StandardInputKeyboard();
     keyboard = terminal_keyboard.get();
   }
-  InstallRunSignals(plan);
+  InstallRunSignals(give_back);
   keyboard->Claim();
 
-  SystemClock clock;
-  FileTable files;
   Session session{console, *keyboard, clock, files, standard_output};
   // On a socket the fatal report asks for no key: nothing is read from it.
   session.interactive = !on_socket && keyboard->IsTerminal() && stdout_is_terminal;
-  session.refused_socket = caller.refused;
-  if (on_socket) session.caller_socket = caller.handle;
-  session.writes = options.writes;
-  return Run(session, arguments);
+  return Run(session, plan);
 }
 
 // Whether every byte of `text` reached standard output.

@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/caller_socket.h"
 #include "run/clock_texts.h"
-#include "run/command_tail.h"
 #include "run/door_information.h"
 #include "run/error_trap.h"
 #include "run/exit_status.h"
@@ -25,23 +23,22 @@ int UsagePath(Session& s) {
   return EndOfRun(s, kUsageStatus);
 }
 
-int Convert(Session& s, std::string_view typed) {
-  // The run's one instant, read before the screen is cleared: both phrases
-  // and every date and time of the files read and written come from it.
-  const LocalTime now = s.clock.Now();
+int Convert(Session& s, const RunPlan& plan) {
   s.console.ClearScreen();
-  const std::string date_phrase = DatePhrase(DateText(now));
-  const std::string time_phrase = TimePhrase(TimeText(now));
-  const DropFileReading reading = ReadDoorInformation(s.files, typed, {ReachOf(s.writes), now.epoch_seconds});
+  // The door information was read before the console was made; a failure
+  // of that reading is this step's.
+  if (plan.read_error) throw *plan.read_error;
+  const DropFileReading& reading = *plan.reading;
+  const std::string date_phrase = DatePhrase(DateText(plan.now));
+  const std::string time_phrase = TimePhrase(TimeText(plan.now));
   // Every file is formed and checked before the first is opened: a value
   // a format cannot hold fails the run before anything is written.
   FormingContext context;
-  context.socket = s.caller_socket;
-  context.now = now;
-  const std::span<const std::string> writes = RunWrites(s.writes);
+  if (plan.on_socket()) context.socket = plan.socket.handle;
+  context.now = plan.now;
   std::vector<PlannedFile> planned;
-  planned.reserve(writes.size());
-  for (const std::string& name : writes) planned.push_back(PlanRunFile(name, reading, context));
+  planned.reserve(plan.writes.size());
+  for (const std::string& name : plan.writes) planned.push_back(PlanRunFile(name, reading, context));
   PaintRunScreen(s.console, SummaryOf(reading.caller), time_phrase, date_phrase, reading.screen_name);
   s.console.Present();
   CountPause();
@@ -55,22 +52,17 @@ int Convert(Session& s, std::string_view typed) {
   return EndOfRun(s, kConvertedStatus);
 }
 
-int Steps(Session& s, std::span<const char* const> arguments) {
-  RefuseClosedSocket(s.refused_socket);
-  // Paths are looked up as typed first, then in upper case (as BBS software
-  // passes a tail), then in any case: see platform/paths.h.
-  const std::string typed = TypedPath(arguments);
-  // An option this program does not know is a mistake in the door script,
-  // not a home path: a home path that starts with "-" is given as "./-".
-  if (typed.empty() || typed.front() == '-') return UsagePath(s);
-  return Convert(s, typed);
+int Steps(Session& s, const RunPlan& plan) {
+  RefuseClosedSocket(plan.socket.refused);
+  if (plan.usage) return UsagePath(s);
+  return Convert(s, plan);
 }
 
 }  // namespace
 
-int Run(Session& s, std::span<const char* const> arguments) {
+int Run(Session& s, const RunPlan& plan) {
   try {
-    return Steps(s, arguments);
+    return Steps(s, plan);
   } catch (const NumberedError& error) {
     return TakeRaise(s, error);
   } catch (const std::bad_alloc&) {

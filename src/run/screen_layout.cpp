@@ -183,10 +183,10 @@ void PaintUsage(TextConsole& console) {
 
 void PaintErrorScreen(TextConsole& console, int number) {
   console.ClearScreen();
-  Paint(console, kBrightWhite, " PAXLOR: Error Number:");
+  Paint(console, kBrightWhite, kErrorScreenStart);
   console.SetColour(kLightRedBlinking);
   console.WriteNumber(static_cast<std::int16_t>(number));
-  PaintLine(console, kBrightWhite, "Has Occured!");
+  PaintLine(console, kBrightWhite, kErrorScreenEnd);
   console.SetColour(kLightGrey);
 }
 

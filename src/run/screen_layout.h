@@ -24,6 +24,10 @@ void PaintFinalStatus(TextConsole& console);
 void PaintUsage(TextConsole& console);
 
 // The error screen: row 1 tells the error number.
+// The error screen's line: kErrorScreenStart, the number as the console
+// writes one, kErrorScreenEnd (its spelling is the system's own).
+inline constexpr std::string_view kErrorScreenStart = " PAXLOR: Error Number:";
+inline constexpr std::string_view kErrorScreenEnd = "Has Occured!";
 void PaintErrorScreen(TextConsole& console, int number);
 
 }  // namespace paxlor

@@ -2,15 +2,10 @@
 // console, the platform seams and the state of the error trap.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "console/byte_output.h"
 #include "console/text_console.h"
 #include "files/file_table.h"
 #include "platform/clock.h"
-#include "platform/handles.h"
 #include "platform/keyboard.h"
 
 namespace paxlor {
@@ -31,13 +26,6 @@ struct Session {
   // Standard input and standard output are both terminals: the fatal
   // report may ask for a key.
   bool interactive = false;
-  // --socket named this descriptor, and it is no open socket: the run
-  // fails with error 52 before it opens any file.  -1 for none.
-  SocketHandle refused_socket = -1;
-  // The caller's socket the screen is drawn on, which DOOR32.SYS names.
-  std::optional<SocketHandle> caller_socket{};
-  // The drop files to write, in order (--write); DOORFILE.SR when none.
-  std::vector<std::string> writes{};
   TrapState trap{};
 };
 

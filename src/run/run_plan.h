@@ -1,0 +1,50 @@
+// The plan of a run, made once from the options and the environment before
+// anything is drawn: whether it shows the usage, the caller's socket, the
+// console and its output, the files to write, the run's one instant, and
+// the door information, read once under its lock.  A run carries the plan
+// out (run.h); --check reports it and probes what only a run could find
+// (check.h).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dropfiles/reading.h"
+#include "errors/numbered_error.h"
+#include "files/file_table.h"
+#include "platform/clock.h"
+#include "platform/terminal.h"
+#include "run/caller_socket.h"
+#include "run/command_tail.h"
+#include "run/console_choice.h"
+
+namespace paxlor {
+
+struct RunPlan {
+  // No path, an option this program does not know, --socket without a
+  // number or --write without a format: the usage text, status 201.
+  bool usage = false;
+  std::string typed;  // the path typed
+  CallerSocket socket;
+  // The files to write, in order: those --write named, else DOORFILE.SR.
+  std::vector<std::string> writes;
+  LocalTime now;
+  // The door information, or the error its reading raised: raised in the
+  // run's own step, after the screen is cleared.
+  std::optional<DropFileReading> reading;
+  std::optional<NumberedError> read_error;
+  // What the system tells of standard output, and how the run draws.
+  StandardOutputFacts output;
+  ConsoleOutput console;
+  bool on_socket() const { return socket.from != CallerSocket::From::kNone; }
+};
+
+// The plan for `options`, reading the clock once and the door information
+// once (with `files`, closed again before it returns).  A --socket that is
+// no open socket leaves the drop file unread: the run fails with 52 first.
+// `for_report` plans for --check, which also tells a drop file's socket
+// that a run on this system would pass over.
+RunPlan PlanRun(const TailOptions& options, Clock& clock, FileTable& files, bool for_report = false);
+
+}  // namespace paxlor
