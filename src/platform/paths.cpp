@@ -25,6 +25,12 @@ std::size_t Length(std::string_view text, const NameLimits& limits) {
 
 }  // namespace
 
+std::optional<std::string> FindPath(std::string_view path) {
+  std::optional<FoundPath> found = FindPathAndKind(path);
+  if (!found) return std::nullopt;
+  return std::move(found->path);
+}
+
 void CheckPathText(std::string_view path, std::size_t from, const NameLimits& limits) {
   const std::string unit(limits.unit);
   if (const std::size_t length = Length(path, limits); length > limits.path) {

@@ -195,12 +195,6 @@ std::optional<FoundPath> FindPathAndKind(std::string_view path) {
   return FoundPath{std::move(found), kind};
 }
 
-std::optional<std::string> FindPath(std::string_view path) {
-  std::optional<FoundPath> found = FindPathAndKind(path);
-  if (!found) return std::nullopt;
-  return std::move(found->path);
-}
-
 std::pair<std::string, std::string> ExistingPart(std::string_view path) {
   const bool absolute = !path.empty() && IsSeparator(path[0]);
   const std::vector<std::string_view> parts = Components(path);

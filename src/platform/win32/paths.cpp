@@ -106,12 +106,6 @@ std::optional<FoundPath> FindPathAndKind(std::string_view path) {
   return FoundPath{std::move(found), kind};
 }
 
-std::optional<std::string> FindPath(std::string_view path) {
-  std::optional<FoundPath> found = FindPathAndKind(path);
-  if (!found) return std::nullopt;
-  return std::move(found->path);
-}
-
 PathKind KindOf(const std::string& path) { return KindOfAttributes(AttributesOf(path)); }
 
 std::string_view LastComponent(std::string_view path) {
