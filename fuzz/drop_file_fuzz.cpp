@@ -21,7 +21,8 @@ bool EndsOrShiftsALine(char c) { return c == '\0' || c == '\x1a' || c == '\r' ||
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using paxlor::DropFormat;
   if (size == 0) return 0;
-  const auto format = static_cast<DropFormat>(data[0] % 7);
+  const std::span<const DropFormat> read = paxlor::ReadFormats();
+  const DropFormat format = read[data[0] % read.size()];
   const std::string path = paxlor::fuzz::FileOf(data + 1, size - 1);
   paxlor::FileTable files;
   paxlor::DropFileReading reading;
@@ -35,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   files.CloseAll();
   const paxlor::CallerRecord& caller = reading.caller;
-  for (int out = 0; out <= static_cast<int>(DropFormat::kDoorfileSr); ++out) {
-    const auto written = static_cast<DropFormat>(out);
+  for (const DropFormat written : paxlor::WrittenFormats()) {
     try {
       const std::vector<paxlor::FormedLine> lines = paxlor::FormLines(written, caller, {});
       std::vector<std::string> texts;

@@ -17,10 +17,6 @@
 namespace paxlor {
 namespace {
 
-constexpr DropFormat kReadFormats[] = {
-    DropFormat::kSfdoorsDat, DropFormat::kDoorSys,     DropFormat::kDoor32Sys, DropFormat::kDorinfoDef,
-    DropFormat::kChainTxt,   DropFormat::kCallinfoBbs, DropFormat::kBbsdevDrp};
-
 // Every file of tests/dropfiles, by folder.
 std::map<std::string, std::string> Fixtures() {
   std::map<std::string, std::string> files;
@@ -119,7 +115,7 @@ TEST(DropFileConversionTest, EveryFileThroughEveryFormatAndBack) {
   for (const auto& [fixture, path] : Fixtures()) {
     const CallerRecord caller = ReadFixture(path);
     const std::vector<std::string> direct = DoorfileSr(caller);
-    for (DropFormat format : kReadFormats) {
+    for (DropFormat format : ReadFormats()) {
       SCOPED_TRACE(fixture + " through " + std::string(FormatName(format)));
       const std::vector<std::string> written = Texts(FormLines(format, caller, context));
       ASSERT_GE(static_cast<int>(written.size()), RequiredLines(format, written));

@@ -1,15 +1,18 @@
 #include "dropfiles/caller_record.h"
 
+#include <array>
+
 #include "charset/ascii_case.h"
 
 namespace paxlor {
 
 std::string_view FieldName(CallerField field) {
-  constexpr std::array<std::string_view, kCallerFieldCount> kNames{
+  constexpr std::array<std::string_view, 23> kNames{
       "alias",    "real name",     "location", "phone",     "data phone",  "user number",
       "security", "minutes",       "seconds",  "baud rate", "DTE rate",    "port",
       "handle",   "node",          "rows",     "BBS name",  "sysop name",  "user key",
       "columns",  "CTerm version", "encoding", "language",  "BBS software"};
+  static_assert(kNames.size() == kCallerFieldCount, "a name for every field");
   return field == CallerField::kNone ? "no field" : kNames[static_cast<std::size_t>(field)];
 }
 
@@ -24,6 +27,7 @@ std::string LinesText(LineSource source) {
 std::string_view CommName(CommType comm) {
   constexpr std::array<std::string_view, 5> kNames{"local", "remote on standard I/O", "remote on a socket",
                                                    "remote on a serial port", "remote"};
+  static_assert(kNames.size() == kCommTypeCount, "a name for every comm type");
   return kNames[static_cast<std::size_t>(comm)];
 }
 

@@ -44,6 +44,7 @@ inline constexpr std::size_t kCallerFieldCount = static_cast<std::size_t>(Caller
 
 // How the caller is connected.  Every kind but kLocal is a remote caller.
 enum class CommType { kLocal, kStandardIo, kSocket, kSerial, kRemote };
+inline constexpr std::size_t kCommTypeCount = static_cast<std::size_t>(CommType::kRemote) + 1;
 
 enum class Graphics { kAscii, kAnsi, kAvatar, kRip };
 

@@ -235,22 +235,33 @@ struct FormatInfo {
   DropFormat format;
   std::string_view name;         // n standing for the node of DORINFOn.DEF
   std::string_view screen_name;  // '?' standing for n
+  std::string_view note;         // what the name's letters stand for
   int required;                  // the lines a file must have
   std::span<const LineSpec> layout;
 };
 
 // BBSDEV.DRP is read and formed by its own rules (bbsdev.h), DOORFILE.SR
 // from the caller summary: neither by a layout.
-const std::array<FormatInfo, 8> kFormats{{
-    {DropFormat::kSfdoorsDat, "SFDOORS.DAT", "Sfdoors.Dat", 32, kSfdoorsDat},
-    {DropFormat::kDoorSys, "DOOR.SYS", "Door.Sys", 20, kDoorSys},
-    {DropFormat::kDoor32Sys, "DOOR32.SYS", "Door32.Sys", 10, kDoor32Sys},
-    {DropFormat::kDorinfoDef, "DORINFOn.DEF", "Dorinfo?.Def", 12, kDorinfoDef},
-    {DropFormat::kChainTxt, "CHAIN.TXT", "Chain.Txt", 21, kChainTxt},
-    {DropFormat::kCallinfoBbs, "CALLINFO.BBS", "Callinfo.Bbs", 29, kCallinfoBbs},
-    {DropFormat::kBbsdevDrp, "BBSDEV.DRP", "Bbsdev.Drp", 19, {}},
-    {DropFormat::kDoorfileSr, "DOORFILE.SR", "Doorfile.Sr", 0, {}},
+constexpr std::array<FormatInfo, kDropFormatCount> kFormats{{
+    {DropFormat::kSfdoorsDat, "SFDOORS.DAT", "Sfdoors.Dat", {}, 32, kSfdoorsDat},
+    {DropFormat::kDoorSys, "DOOR.SYS", "Door.Sys", {}, 20, kDoorSys},
+    {DropFormat::kDoor32Sys, "DOOR32.SYS", "Door32.Sys", {}, 10, kDoor32Sys},
+    {DropFormat::kDorinfoDef, "DORINFOn.DEF", "Dorinfo?.Def", "n = 0-9 or A-Z", 12, kDorinfoDef},
+    {DropFormat::kChainTxt, "CHAIN.TXT", "Chain.Txt", {}, 21, kChainTxt},
+    {DropFormat::kCallinfoBbs, "CALLINFO.BBS", "Callinfo.Bbs", {}, 29, kCallinfoBbs},
+    {DropFormat::kBbsdevDrp, "BBSDEV.DRP", "Bbsdev.Drp", {}, 19, {}},
+    {DropFormat::kDoorfileSr, "DOORFILE.SR", "Doorfile.Sr", {}, 0, {}},
 }};
+// Each format's row stands at its own place.
+static_assert([] {
+  for (std::size_t i = 0; i < kDropFormatCount; ++i)
+    if (static_cast<std::size_t>(kFormats[i].format) != i) return false;
+  return true;
+}());
+
+constexpr std::array<DropFormat, kDropFormatCount> kWritten{
+    DropFormat::kDoorfileSr, DropFormat::kSfdoorsDat, DropFormat::kDoorSys,     DropFormat::kDoor32Sys,
+    DropFormat::kDorinfoDef, DropFormat::kChainTxt,   DropFormat::kCallinfoBbs, DropFormat::kBbsdevDrp};
 constexpr int kCallinfoWithRate = 31;
 
 const FormatInfo& InfoOf(DropFormat format) { return kFormats[static_cast<std::size_t>(format)]; }
@@ -291,6 +302,22 @@ bool IsRead(const FormatInfo& info) { return info.format != DropFormat::kDoorfil
 }  // namespace
 
 std::string_view FormatName(DropFormat format) { return InfoOf(format).name; }
+
+std::string_view NameNote(DropFormat format) { return InfoOf(format).note; }
+
+std::span<const DropFormat> WrittenFormats() { return kWritten; }
+
+std::span<const DropFormat> ReadFormats() { return std::span(kWritten).subspan(1); }
+
+std::string FormatNameList(std::span<const DropFormat> formats, std::string_view last_separator, bool notes) {
+  std::string list;
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    if (i > 0) list += i + 1 == formats.size() ? last_separator : ", ";
+    list += FormatName(formats[i]);
+    if (notes && !NameNote(formats[i]).empty()) list += " (" + std::string(NameNote(formats[i])) + ")";
+  }
+  return list;
+}
 
 std::optional<DropFormat> OutputFormatOfName(std::string_view file_name) {
   // The file every run writes first.

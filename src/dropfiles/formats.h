@@ -25,9 +25,24 @@ enum class DropFormat {
   kBbsdevDrp,
   kDoorfileSr
 };
+inline constexpr std::size_t kDropFormatCount = static_cast<std::size_t>(DropFormat::kDoorfileSr) + 1;
 
-// The name of a format's file: "DOOR32.SYS", "DORINFOn.DEF".
+// The formats read, in the order of the enum; and every format written:
+// DOORFILE.SR, then those read.
+std::span<const DropFormat> ReadFormats();
+std::span<const DropFormat> WrittenFormats();
+
+// The names of `formats` as a list a person reads: "A, B, C" with
+// `last_separator` (", " or " or ") before the last, and where `notes` is
+// set each name's note in parentheses ("DORINFOn.DEF (n = 0-9 or A-Z)").
+std::string FormatNameList(std::span<const DropFormat> formats, std::string_view last_separator,
+                           bool notes = false);
+
+// The name of a format's file: "DOOR32.SYS", "DORINFOn.DEF"; and what
+// its name's letters stand for, where they stand for something ("n = 0-9
+// or A-Z"), else empty.
 std::string_view FormatName(DropFormat format);
+std::string_view NameNote(DropFormat format);
 
 // The format a drop file's name tells, in any letter case; nothing for any
 // other name, DOORFILE.SR's too: that one is never read.

@@ -5,6 +5,7 @@
 // own way.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@ enum class OpenPurpose {
   kAppending,  // read and written under an exclusive lock, from the first byte 26 of its last 128
                // bytes, else its end
 };
+inline constexpr std::size_t kOpenPurposeCount = static_cast<std::size_t>(OpenPurpose::kAppending) + 1;
 
 // How a write, a cut or a close went: the bytes written, or the error
 // number it gives (0 for none) and the system's words.

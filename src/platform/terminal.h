@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,7 @@ std::optional<std::pair<int, int>> WindowSize();
 
 // What standard output is.
 enum class OutputKind { kTerminal, kFile, kPipe, kSocket, kOther };
+inline constexpr std::size_t kOutputKindCount = static_cast<std::size_t>(OutputKind::kOther) + 1;
 
 // What the system tells of standard output.
 struct StandardOutputFacts {

@@ -1,5 +1,6 @@
 #include "run/check.h"
 
+#include <array>
 #include <chrono>
 #include <new>
 #include <optional>
@@ -212,7 +213,8 @@ void ReportTerminal(Report& r, const CallerSocket& caller, const ConsoleOutput& 
   const bool socket = caller.from != CallerSocket::From::kNone;
   const ConsoleFacts& facts = console.facts;
   r.Section("terminal");
-  constexpr std::string_view kKinds[] = {"terminal", "file", "pipe", "socket", "other"};
+  constexpr std::array<std::string_view, 5> kKinds{"terminal", "file", "pipe", "socket", "other"};
+  static_assert(kKinds.size() == kOutputKindCount, "a word for every kind of output");
   if (socket) {
     r.Fact("socket", "handle " + std::to_string(caller.handle) +
                          (caller.from == CallerSocket::From::kOption ? " (from --socket)"
@@ -245,13 +247,14 @@ void ReportTerminal(Report& r, const CallerSocket& caller, const ConsoleOutput& 
     r.Fact("pc-terminal",
            facts.pc_terminal ? "yes: acsc sends the line-drawing characters as code page 437" : "no");
   }
-  constexpr std::string_view kRules[] = {"PAXLOR_CHARSET",
-                                         "PC terminal",
-                                         "locale",
-                                         "socket",
-                                         "none: the bytes as they are",
-                                         "console: its cells are Unicode",
-                                         "drop file: BBSDEV.DRP line 12"};
+  constexpr std::array<std::string_view, 7> kRules{"PAXLOR_CHARSET",
+                                                   "PC terminal",
+                                                   "locale",
+                                                   "socket",
+                                                   "none: the bytes as they are",
+                                                   "console: its cells are Unicode",
+                                                   "drop file: BBSDEV.DRP line 12"};
+  static_assert(kRules.size() == kCharsetRuleCount, "words for every rule");
   std::string rule(kRules[static_cast<int>(facts.rule)]);
   if (facts.rule == CharsetRule::kDropFile) rule += " (" + r.Shown(facts.charset) + ")";
   r.Fact("charset-rule", rule);

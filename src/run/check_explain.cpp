@@ -48,17 +48,7 @@ std::vector<std::string> LinesOf(const std::string& path) {
   return lines;
 }
 
-std::string KnownNames() {
-  std::string names;
-  for (DropFormat format :
-       {DropFormat::kSfdoorsDat, DropFormat::kDoorSys, DropFormat::kDoor32Sys, DropFormat::kDorinfoDef,
-        DropFormat::kChainTxt, DropFormat::kCallinfoBbs, DropFormat::kBbsdevDrp}) {
-    if (!names.empty()) names += ", ";
-    names += FormatName(format);
-    if (format == DropFormat::kDorinfoDef) names += " (n = 0-9 or A-Z)";
-  }
-  return names + ", in any letter case";
-}
+std::string KnownNames() { return FormatNameList(ReadFormats(), ", ", true) + ", in any letter case"; }
 
 }  // namespace
 

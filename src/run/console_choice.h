@@ -4,6 +4,7 @@
 // standard output (platform/terminal.h) and from the settings.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ enum class CharsetRule {
   kConsole,     // a console of the system's own, whose cells are Unicode
   kDropFile,    // the character set the drop file asks the door to speak (BBSDEV.DRP line 12)
 };
+inline constexpr std::size_t kCharsetRuleCount = static_cast<std::size_t>(CharsetRule::kDropFile) + 1;
 
 // Everything the choice found, for a report of it.
 struct ConsoleFacts {

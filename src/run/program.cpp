@@ -1,13 +1,17 @@
 #include "run/program.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/stream_sink.h"
 #include "console/terminal_renderer.h"
+#include "dropfiles/formats.h"
 #include "files/file_table.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -25,36 +29,64 @@ namespace paxlor {
 
 namespace {
 
-constexpr char kHelpBody[] =
-    "\n"
-    "paxlor HOME reads the first 32 lines of the door information file\n"
-    "SFDOORS.DAT in the BBS home directory HOME and writes the drop file\n"
-    "DOORFILE.SR for the door game in the current directory.\n"
-    "\n"
-    "paxlor FILE reads the drop file FILE that the BBS wrote instead:\n"
-    "DOOR.SYS, DOOR32.SYS, DORINFOn.DEF, CHAIN.TXT, CALLINFO.BBS, BBSDEV.DRP\n"
-    "or SFDOORS.DAT, told by its name in any letter case.\n"
-    "\n"
-    "paxlor --write NAME HOME (or FILE) writes the drop file NAME instead of\n"
-    "DOORFILE.SR, for a door that reads another format: DOORFILE.SR,\n"
-    "SFDOORS.DAT, DOOR.SYS, DOOR32.SYS, DORINFOn.DEF (n = 0-9 or A-Z),\n"
-    "CHAIN.TXT, CALLINFO.BBS or BBSDEV.DRP, in any letter case, or a path\n"
-    "ending in one.\n"
-    "Give --write once for each file, in the order they are written.\n"
-    "\n"
-    "paxlor --check HOME (or FILE) tells on standard error what a run would\n"
-    "read, write and show, writes nothing, and ends with the run's status.\n"
-    "\n"
-    "paxlor --socket N HOME (or FILE) draws the screen on the caller's socket\n"
-    "that the BBS passes as descriptor N (%H; a handle on Windows), as an ANSI\n"
-    "terminal in code page 437, in place of standard output.  Options go\n"
-    "before the path.  On Windows the socket of a DOOR32.SYS of comm type 2\n"
-    "(its line 2) or a BBSDEV.DRP of comm type socket (its line 3) is drawn\n"
-    "on too, when no --socket is given.\n"
-    "\n"
-    "A failure is logged to PAXLOR.ERR in the current directory.  Exit\n"
-    "status: 0 for a conversion, 201 without a path, the error number (1 to\n"
-    "254) for a logged error, 255 when even the log could not be written.\n";
+// Words filled into lines of at most 73 columns.
+std::string Filled(std::string_view words) {
+  constexpr std::size_t kWidth = 73;
+  std::string text;
+  std::size_t line = 0;
+  for (std::size_t at = 0; at < words.size();) {
+    const std::size_t end = std::min(words.find(' ', at), words.size());
+    const std::string_view word = words.substr(at, end - at);
+    if (line > 0 && line + 1 + word.size() > kWidth) {
+      text += '\n';
+      line = 0;
+    } else if (line > 0) {
+      text += ' ';
+      ++line;
+    }
+    text += word;
+    line += word.size();
+    at = end + 1;
+  }
+  return text + "\n";
+}
+
+// The help, its lists of formats from the formats' own list.
+std::string HelpBody() {
+  const std::span<const DropFormat> read = ReadFormats();
+  // A named file first, SFDOORS.DAT (the home's) last.
+  std::vector<DropFormat> named(read.begin() + 1, read.end());
+  named.push_back(read.front());
+  return "\n"
+         "paxlor HOME reads the first 32 lines of the door information file\n"
+         "SFDOORS.DAT in the BBS home directory HOME and writes the drop file\n"
+         "DOORFILE.SR for the door game in the current directory.\n"
+         "\n" +
+         Filled("paxlor FILE reads the drop file FILE that the BBS wrote instead: " +
+                FormatNameList(named, " or ") + ", told by its name in any letter case.") +
+         "\n" +
+         Filled(
+             "paxlor --write NAME HOME (or FILE) writes the drop file NAME instead of DOORFILE.SR, for a "
+             "door "
+             "that reads another format: " +
+             FormatNameList(WrittenFormats(), " or ", true) +
+             ", in any letter case, or a path ending in one.") +
+         "Give --write once for each file, in the order they are written.\n"
+         "\n"
+         "paxlor --check HOME (or FILE) tells on standard error what a run would\n"
+         "read, write and show, writes nothing, and ends with the run's status.\n"
+         "\n"
+         "paxlor --socket N HOME (or FILE) draws the screen on the caller's socket\n"
+         "that the BBS passes as descriptor N (%H; a handle on Windows), as an ANSI\n"
+         "terminal in code page 437, in place of standard output.  Options go\n"
+         "before the path.  On Windows the socket of a DOOR32.SYS of comm type 2\n"
+         "(its line 2) or a BBSDEV.DRP of comm type socket (its line 3) is drawn\n"
+         "on too, when no --socket is given.\n"
+         "\n"
+         "A failure is logged to PAXLOR.ERR in the current directory.  Exit\n"
+         "status: 0 for a conversion, 201 without a path, the error number (1 to\n"
+         "254) for a logged error, 255 when even the log could not be written.\n";
+}
 
 int ConversionRun(const TailOptions& options) {
   SystemClock clock;
@@ -135,7 +167,7 @@ int ProgramMain(std::span<const char* const> arguments) {
       switch (ClassifyTail(arguments)) {
         // A text that did not reach its reader in full ends 255, as a report does.
         case TailKind::kHelp:
-          return WriteOut(std::string(kUsageLine) + "\n" + kHelpBody + "See " +
+          return WriteOut(std::string(kUsageLine) + "\n" + HelpBody() + "See " +
                           std::string(ManualReference()) + ".\n")
                      ? kConvertedStatus
                      : kFatalStatus;

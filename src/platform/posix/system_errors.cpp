@@ -1,5 +1,6 @@
 #include "platform/posix/system_errors.h"
 
+#include <array>
 #include <cerrno>
 #include <system_error>
 
@@ -10,7 +11,8 @@ std::string SystemText(int error) { return std::generic_category().message(error
 int OpenErrorNumber(int error, OpenPurpose purpose) {
   // What "any other failure" gives: a file to read is simply not there; a
   // file to write or to append to follows its own table.
-  constexpr int kOther[] = {53, 67, 75};
+  constexpr std::array<int, 3> kOther{53, 67, 75};
+  static_assert(kOther.size() == kOpenPurposeCount, "a number for every purpose");
   const int other = kOther[static_cast<int>(purpose)];
   switch (error) {
     case ENOTDIR:

@@ -1,9 +1,11 @@
-// The README's door tables against what each host's escapes name: a row
-// that passes an escape naming another file than the drop file it lists
-// would have PAXLOR fail on every call, and the door script skip every
-// caller in silence.
+// What the documents say against the code: the README's door tables
+// against what each host's escapes name (a row that passes an escape
+// naming another file than the drop file it lists would have PAXLOR fail
+// on every call, and the door script skip every caller in silence), and
+// the package description against the formats' list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -57,8 +59,9 @@ const std::vector<Escape> kEscapes = {
     {"ANetBBS", "$BBSDEV_DRP", "*", "BBSDEV.DRP"},
 };
 
-std::string ReadReadme() {
-  std::ifstream in(PAXLOR_README, std::ios::binary);
+// A file of the source tree.
+std::string ReadSource(const std::string& path) {
+  std::ifstream in(std::string(PAXLOR_SOURCE) + "/" + path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
@@ -121,7 +124,7 @@ struct Row {
 // passes an escape.
 std::vector<Row> DoorRows() {
   std::vector<Row> rows;
-  std::istringstream lines(ReadReadme());
+  std::istringstream lines(ReadSource("README.md"));
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("| ", 0) != 0) continue;
     const std::vector<std::string> cells = Cells(line);
@@ -133,7 +136,7 @@ std::vector<Row> DoorRows() {
   return rows;
 }
 
-TEST(ReadmeRecipesTest, EachEscapeNamesTheDropFileItsRowLists) {
+TEST(DocsTest, EachEscapeOfTheReadmeNamesTheDropFileItsRowLists) {
   const std::regex escape(R"(%[A-Za-z#0-9]|\{[A-Za-z]+\}|\$BBSDEV_DRP)");
   std::set<std::string> hosts_seen;
   int checked = 0;
@@ -163,6 +166,17 @@ TEST(ReadmeRecipesTest, EachEscapeNamesTheDropFileItsRowLists) {
   for (const Escape& e : kEscapes) hosts.insert(e.host);
   EXPECT_EQ(hosts_seen, hosts);
   EXPECT_GE(checked, 10);
+}
+
+// The package's description names every format read, as the formats'
+// list has them.
+TEST(DocsTest, ThePackageDescriptionNamesEveryFormat) {
+  const std::string cmake = ReadSource("CMakeLists.txt");
+  const std::size_t start = cmake.find("set(CPACK_PACKAGE_DESCRIPTION \"");
+  ASSERT_NE(start, std::string::npos);
+  std::string description = cmake.substr(start, cmake.find("\")", start) - start);
+  std::replace(description.begin(), description.end(), '\n', ' ');
+  EXPECT_NE(description.find(FormatNameList(ReadFormats(), " or ")), std::string::npos) << description;
 }
 
 }  // namespace
