@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "charset/ascii_case.h"
+#include "dropfiles/line_forms.h"
 
 namespace paxlor {
 
@@ -20,6 +21,12 @@ constexpr LineSpec Number(F field, std::string_view otherwise) { return {Form::k
 constexpr LineSpec Capped(F field, std::string_view otherwise) { return {Form::kCapped, field, otherwise}; }
 constexpr LineSpec Is(Form form, F field = F::kNone, std::string_view text = {}, F also = F::kNone) {
   return {form, field, text, also};
+}
+// A line whose reader takes its value alone, not whether the caller is
+// local, which other lines of the format tell.
+constexpr LineSpec ValueOnly(LineSpec spec) {
+  spec.tells_comm = false;
+  return spec;
 }
 // A line written for the readers that want it, and never read back.
 constexpr LineSpec WrittenOnly(LineSpec spec) {
@@ -218,7 +225,7 @@ constexpr std::array kCallinfoBbs{
     Fixed("0"),
     Fixed("8"),
     Is(Form::kLocalWord, F::kNone, "LOCAL|REMOTE"),
-    Is(Form::kComPort, F::kPort),
+    ValueOnly(Is(Form::kComPort, F::kPort)),
     Fixed("01/01/70"),
     Is(Form::kRate, F::kDteRate, {}, F::kBaud),
     Fixed("FALSE"),
@@ -262,7 +269,6 @@ static_assert([] {
 constexpr std::array<DropFormat, kDropFormatCount> kWritten{
     DropFormat::kDoorfileSr, DropFormat::kSfdoorsDat, DropFormat::kDoorSys,     DropFormat::kDoor32Sys,
     DropFormat::kDorinfoDef, DropFormat::kChainTxt,   DropFormat::kCallinfoBbs, DropFormat::kBbsdevDrp};
-constexpr int kCallinfoWithRate = 31;
 
 const FormatInfo& InfoOf(DropFormat format) { return kFormats[static_cast<std::size_t>(format)]; }
 
@@ -352,7 +358,14 @@ std::string ScreenName(DropFormat format, std::string_view file_name) {
 std::span<const LineSpec> Layout(DropFormat format) { return InfoOf(format).layout; }
 
 int RequiredLines(DropFormat format, std::span<const std::string> lines) {
-  if (format == DropFormat::kCallinfoBbs && lines.size() >= 2 && lines[1] == "7") return kCallinfoWithRate;
+  // A rate code that stands for the rate on the format's rate line needs
+  // that line too.
+  const std::span<const LineSpec> layout = Layout(format);
+  for (std::size_t i = 0; i < layout.size() && i < lines.size(); ++i) {
+    if (layout[i].form != Form::kRateCode || lines[i] != kOtherRateCode) continue;
+    for (std::size_t rate = 0; rate < layout.size(); ++rate)
+      if (layout[rate].form == Form::kRate) return std::max(InfoOf(format).required, static_cast<int>(rate + 1));
+  }
   return InfoOf(format).required;
 }
 

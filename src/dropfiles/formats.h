@@ -99,6 +99,7 @@ struct LineSpec {
   CallerField also = CallerField::kNone;  // the field taken when `field` is absent
   std::size_t limit = 77;                 // the longest value a reader takes without shifting lines
   bool read = true;                       // a reader takes the field from this line
+  bool tells_comm = true;                 // and, for a form that can, whether the caller is local
 };
 
 // The lines of a format, line 1 first.

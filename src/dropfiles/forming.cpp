@@ -6,6 +6,7 @@
 
 #include "charset/ascii_case.h"
 #include "dropfiles/bbsdev.h"
+#include "dropfiles/line_forms.h"
 #include "errors/numbered_error.h"
 
 namespace paxlor {
@@ -27,12 +28,6 @@ int Capped(std::string_view digits) {
 std::string TwoDigits(int value) {
   char text[3] = {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10), 0};
   return text;
-}
-
-// The two words of a "ansi|ascii" text.
-std::string_view Choice(std::string_view text, bool first) {
-  const std::size_t bar = text.find('|');
-  return first ? text.substr(0, bar) : text.substr(bar + 1);
 }
 
 class Former {
@@ -71,16 +66,20 @@ class Former {
         return Rate(spec);
       case Form::kBaudSetting: {
         FormedLine formed = caller_.local() ? Caller("0") : Rate(spec);
-        formed.text += " BAUD,N,8,1";
+        formed.text = BaudSettingText(formed.text);
         return formed;
       }
       case Form::kKeyboardRate:
-        return caller_.local() ? Caller("KB") : Rate(spec);
-      case Form::kRateCode:
-        return caller_.local() ? Caller("5") : RateCode(spec);
+        return caller_.local() ? Caller(kKeyboardRate) : Rate(spec);
+      case Form::kRateCode: {
+        if (caller_.local()) return Caller(kLocalRateCode);
+        FormedLine formed = Rate(spec);
+        formed.text = std::string(paxlor::RateCode(formed.text));
+        return formed;
+      }
       case Form::kComPort: {
         FormedLine formed = caller_.local() ? Caller("0") : Port();
-        formed.text = "COM" + formed.text + std::string(spec.text);
+        formed.text = ComPortText(formed.text, spec.text);
         return formed;
       }
       case Form::kPort:
@@ -88,12 +87,12 @@ class Former {
       case Form::kPortAlways:
         return Port();
       case Form::kLocalWord:
-        return Caller(Choice(spec.text, caller_.local()));
+        return Caller(ChoiceWord(spec.text, caller_.local()));
       case Form::kGraphics:
-        return {std::string(Choice(spec.text, caller_.ansi())), {Kind::kGraphics}};
+        return {std::string(ChoiceWord(spec.text, caller_.ansi())), {Kind::kGraphics}};
       case Form::kCommType:
-        if (context_.socket) return {"2", {Kind::kSocket}};
-        return Caller(caller_.local() ? "0" : "1");
+        if (context_.socket) return {std::string(CommTypeCode(false, true)), {Kind::kSocket}};
+        return Caller(CommTypeCode(caller_.local(), false));
       case Form::kHandle:
         if (context_.socket) return {std::to_string(*context_.socket), {Kind::kSocket}};
         return Caller("0");
@@ -177,22 +176,6 @@ class Former {
       if (!passed_over) passed_over = LineOrigin{Kind::kNoNumber, field};
     }
     return {std::string(kCommonRate), passed_over.value_or(LineOrigin{Kind::kAbsent, spec.field})};
-  }
-
-  // The code of the highest rate of the table that is not above the
-  // caller's.
-  FormedLine RateCode(const LineSpec& spec) const {
-    FormedLine formed = Rate(spec);
-    const std::string& rate = formed.text;
-    auto at_least = [&rate](std::string_view than) {
-      return rate.size() != than.size() ? rate.size() > than.size() : rate >= than;
-    };
-    formed.text = at_least("19200")  ? "4"
-                  : at_least("9600") ? "3"
-                  : at_least("2400") ? "0"
-                  : at_least("1200") ? "2"
-                                     : "1";
-    return formed;
   }
 
   // The comm port: one digit from 1 to 9, as every reader takes it, else 1.

@@ -7,6 +7,7 @@
 
 #include "charset/ascii_case.h"
 #include "dropfiles/bbsdev.h"
+#include "dropfiles/line_forms.h"
 #include "errors/numbered_error.h"
 #include "platform/paths.h"
 
@@ -14,43 +15,9 @@ namespace paxlor {
 
 namespace {
 
-// The decimal digits at the start of `text`; empty where there are none.
-std::string_view LeadingDigits(std::string_view text) {
-  std::size_t n = 0;
-  while (n < text.size() && IsAsciiDigit(text[n])) ++n;
-  return text.substr(0, n);
-}
-
-bool IsZero(std::string_view digits) {
-  return !digits.empty() && digits.find_first_not_of('0') == std::string_view::npos;
-}
-
 bool IsPositiveNumber(std::string_view text) {
   return !text.empty() && LeadingDigits(text).size() == text.size() && !IsZero(text);
 }
-
-// "The number that starts" a line: its leading digits, else the line as it
-// stands.
-std::string NumberOrText(std::string_view line) {
-  const std::string_view digits = LeadingDigits(line);
-  return std::string(digits.empty() ? line : digits);
-}
-
-// The n of "COMn" (any case, anything after the digits), else the line as
-// it stands: "COM", "COMX:" and "COM:STDIO" name no port number.  With
-// `bare_number`, a line that is only "n" counts as well.
-std::string ComNumber(std::string_view line, bool bare_number = false) {
-  std::string_view rest = line;
-  if (rest.size() >= 3 && EqualIgnoringCase(rest.substr(0, 3), "COM")) {
-    rest.remove_prefix(3);
-  } else if (!bare_number) {
-    return std::string(line);
-  }
-  const std::string_view digits = LeadingDigits(rest);
-  return std::string(digits.empty() ? line : digits);
-}
-
-bool IsLocalCom(std::string_view line) { return line.size() > 3 && IsZero(ComNumber(line)); }
 
 // The whole minutes of a count of seconds written as blanks, digits and a
 // fraction ("    2700.00"); nothing when the line is no such number.  The
@@ -73,143 +40,192 @@ std::optional<std::string> WholeMinutes(std::string_view line) {
   return minutes.empty() ? "0" : minutes;
 }
 
-std::string_view CallinfoBaud(std::string_view code) {
-  if (code == "1") return "300";
-  if (code == "2") return "1200";
-  if (code == "0") return "2400";
-  if (code == "3") return "9600";
-  if (code == "4") return "19200";
-  if (code == "6") return "38400";
-  return {};
+// The line of `layout` (from 1) that first has `form`; 0 where none has.
+int LineOfForm(std::span<const LineSpec> layout, Form form) {
+  for (std::size_t i = 0; i < layout.size(); ++i)
+    if (layout[i].form == form) return static_cast<int>(i + 1);
+  return 0;
 }
 
 // Reads a format's lines into the record by its layout: every field on a
-// line of its own, a name split over two lines joined again.  The first
-// line that holds a field gives it.
+// line of its own, a name split over two lines joined again, each encoded
+// line read back by its form (line_forms.h).  The first line that holds a
+// field gives it.  Whether the caller is local: the comm type where the
+// format has one; else local where any line that tells says so (the
+// source is the first with a mark only a local caller gets, else the first
+// that says so), remote otherwise (the last line that tells).
 void ReadByLayout(std::span<const LineSpec> layout, std::span<const std::string> lines,
                   CallerRecord& caller) {
   const std::size_t count = std::min(layout.size(), lines.size());
+  auto set = [&caller](CallerField field, std::string value, LineSource source) {
+    if (field != CallerField::kNone && !caller.Has(field)) caller.Set(field, std::move(value), source);
+  };
+  std::optional<CommType> comm_type;
+  int comm_type_line = 0;
+  int first_local = 0;
+  int first_marked_local = 0;  // by a mark only a local caller gets: KB, COM0, rate code 5
+  int last_telling = 0;
+  auto tells = [&](bool local, int line) {
+    const LineSpec& spec = layout[static_cast<std::size_t>(line - 1)];
+    if (!spec.tells_comm) return;
+    const bool mark =
+        spec.form == Form::kKeyboardRate || spec.form == Form::kComPort || spec.form == Form::kRateCode;
+    if (local && first_local == 0) first_local = line;
+    if (local && mark && first_marked_local == 0) first_marked_local = line;
+    last_telling = line;
+  };
   for (std::size_t i = 0; i < count; ++i) {
     const LineSpec& spec = layout[i];
-    if (!spec.read || spec.field == CallerField::kNone || caller.Has(spec.field)) continue;
+    const std::string& text = lines[i];
     const int line = static_cast<int>(i + 1);
+    if (!spec.read) continue;
     switch (spec.form) {
       case Form::kText:
       case Form::kNumber:
       case Form::kCapped:
       case Form::kSeconds:
-      case Form::kRate:
       case Form::kAnyRate:
       case Form::kPort:
       case Form::kPortAlways:
       case Form::kHandle:
-        caller.Set(spec.field, lines[i], {line});
+        set(spec.field, text, {line});
+        break;
+      case Form::kRate:
+        set(spec.field, text, {line});
+        // The caller's own rate is 0 for a local caller.
+        if (spec.field == CallerField::kBaud) tells(text == "0", line);
         break;
       case Form::kFirstWord:
         if (i + 1 < count && layout[i + 1].form == Form::kRestWords && layout[i + 1].field == spec.field) {
           const std::string& rest = lines[i + 1];
-          caller.Set(spec.field, rest.empty() ? lines[i] : lines[i] + " " + rest, {line, line + 1});
+          set(spec.field, rest.empty() ? text : text + " " + rest, {line, line + 1});
+        }
+        break;
+      case Form::kComPort: {
+        ComPortRead read = ReadComPort(text);
+        set(spec.field, std::move(read.port), {line});
+        tells(read.local, line);
+        break;
+      }
+      case Form::kBaudSetting: {
+        BaudSettingRead read = ReadBaudSetting(text);
+        set(spec.field, std::move(read.rate), {line});
+        tells(read.local, line);
+        break;
+      }
+      case Form::kKeyboardRate:
+        if (text == kKeyboardRate)
+          tells(true, line);
+        else
+          set(spec.field, text, {line});
+        break;
+      case Form::kRateCode: {
+        if (text == kLocalRateCode) {
+          tells(true, line);
+        } else if (text == kOtherRateCode) {
+          // The rate stands on the format's rate line, when the file has it.
+          const int rate_line = LineOfForm(layout, Form::kRate);
+          if (rate_line > 0 && static_cast<std::size_t>(rate_line) <= lines.size())
+            set(spec.field, NumberOrText(lines[static_cast<std::size_t>(rate_line - 1)]), {line, rate_line});
+        } else {
+          const std::optional<std::string_view> rate = RateOfCode(text);
+          set(spec.field, rate ? std::string(*rate) : text, {line});
+        }
+        break;
+      }
+      case Form::kLocalWord:
+        tells(text == ChoiceWord(spec.text, true), line);
+        break;
+      case Form::kCommType:
+        comm_type = ReadCommTypeCode(text);
+        comm_type_line = line;
+        break;
+      case Form::kGraphics:
+        if (caller.graphics_source.line == 0) {
+          const std::optional<bool> ansi = ReadChoiceWord(spec.text, text);
+          caller.graphics = ansi ? std::optional(*ansi ? Graphics::kAnsi : Graphics::kAscii) : std::nullopt;
+          caller.graphics_source = {line};
         }
         break;
       default:
-        break;  // a form whose reading is the format's own
+        break;  // a line of fixed text, or of the clock
     }
+  }
+  if (comm_type) {
+    caller.comm = *comm_type;
+    caller.comm_source = {comm_type_line};
+  } else if (first_local != 0) {
+    caller.comm = CommType::kLocal;
+    caller.comm_source = {first_marked_local != 0 ? first_marked_local : first_local};
+  } else if (last_telling != 0) {
+    caller.comm = CommType::kRemote;
+    caller.comm_source = {last_telling};
+  }
+  // A format that carries only the seconds left (CHAIN.TXT) gives the
+  // minutes from them.
+  const bool has_minutes_line = std::any_of(layout.begin(), layout.end(), [](const LineSpec& spec) {
+    return spec.read && spec.field == CallerField::kMinutes;
+  });
+  if (!has_minutes_line && caller.Has(CallerField::kSeconds)) {
+    const std::string& seconds = *caller.Get(CallerField::kSeconds);
+    caller.Set(CallerField::kMinutes, WholeMinutes(seconds).value_or(seconds),
+               caller.SourceOf(CallerField::kSeconds));
   }
 }
 
-// The quirks of each format's writers, read after the layout.
+// The quirks of each format's writers, read after the layout, each found
+// by the form of its line.
 struct Quirks {
+  std::span<const LineSpec> layout;
   std::span<const std::string> lines;
   CallerRecord& caller;
 
-  const std::string& Line(int n) const { return lines[static_cast<std::size_t>(n - 1)]; }
-  bool HasLine(int n) const { return static_cast<std::size_t>(n) <= lines.size(); }
-  void Comm(CommType comm, int line) {
-    caller.comm = comm;
-    caller.comm_source = {line};
+  // The line of `form`, and its number; empty where the file stops before.
+  std::pair<std::string_view, int> Line(Form form) const {
+    const int n = LineOfForm(layout, form);
+    if (n == 0 || static_cast<std::size_t>(n) > lines.size()) return {{}, n};
+    return {lines[static_cast<std::size_t>(n - 1)], n};
   }
-  void Local(bool local, int line) { Comm(local ? CommType::kLocal : CommType::kRemote, line); }
-  void Look(std::optional<Graphics> graphics, int line) {
-    caller.graphics = graphics;
-    caller.graphics_source = {line};
-  }
-  void Set(CallerField field, std::string value, LineSource source) {
-    caller.Set(field, std::move(value), source);
-  }
+  void Look(std::optional<Graphics> graphics) { caller.graphics = graphics; }
 };
 
-void ReadSfdoorsDat(Quirks& q) {
-  q.Local(q.Line(5) == "0", 5);
-  q.Look(q.Line(10) == "TRUE"    ? std::optional(Graphics::kAnsi)
-         : q.Line(10) == "FALSE" ? std::optional(Graphics::kAscii)
-                                 : std::nullopt,
-         10);
-}
-
+// DOOR.SYS's writers spell the graphics in either case, and add RIP and
+// 7E (seven bits, no ANSI).
 void ReadDoorSys(Quirks& q) {
-  q.Local(IsLocalCom(q.Line(1)), 1);
-  q.Set(CallerField::kPort, ComNumber(q.Line(1)), {1});
-  const std::string& look = q.Line(20);
+  const std::string_view look = q.Line(Form::kGraphics).first;
   q.Look(EqualIgnoringCase(look, "GR")                                    ? std::optional(Graphics::kAnsi)
          : EqualIgnoringCase(look, "RIP")                                 ? std::optional(Graphics::kRip)
          : EqualIgnoringCase(look, "NG") || EqualIgnoringCase(look, "7E") ? std::optional(Graphics::kAscii)
-                                                                          : std::nullopt,
-         20);
+                                                                          : std::nullopt);
 }
 
+// DOOR32.SYS: a rate of 0 or none tells nothing of a remote caller; the
+// emulations 0 to 4 are ASCII, ANSI, AVATAR, RIP and MAX graphics.
 void ReadDoor32Sys(Quirks& q) {
-  const std::string& comm = q.Line(1);
-  q.Comm(comm == "0"   ? CommType::kLocal
-         : comm == "1" ? CommType::kSerial
-         : comm == "2" ? CommType::kSocket
-                       : CommType::kRemote,
-         1);
-  // A rate of 0 or none tells nothing of a remote caller.
-  if (!IsPositiveNumber(q.Line(3))) q.caller.Clear(CallerField::kBaud);
+  const std::optional<std::string>& rate = q.caller.Get(CallerField::kBaud);
+  if (!rate || !IsPositiveNumber(*rate)) q.caller.Clear(CallerField::kBaud);
   constexpr std::array kLooks{Graphics::kAscii, Graphics::kAnsi, Graphics::kAvatar, Graphics::kRip,
                               Graphics::kAnsi};
-  const std::string& look = q.Line(10);
+  const std::string_view look = q.Line(Form::kGraphics).first;
   const bool known = look.size() == 1 && look[0] >= '0' && look[0] <= '4';
-  q.Look(known ? std::optional(kLooks[static_cast<std::size_t>(look[0] - '0')]) : std::nullopt, 10);
+  q.Look(known ? std::optional(kLooks[static_cast<std::size_t>(look[0] - '0')]) : std::nullopt);
 }
 
-void ReadDorinfoDef(Quirks& q, std::string_view file_name) {
-  const bool com0 = IsLocalCom(q.Line(4));
-  q.Local(com0 || IsZero(LeadingDigits(q.Line(5))), com0 ? 4 : 5);
-  q.Set(CallerField::kBaud, NumberOrText(q.Line(5)), {5});
-  q.Set(CallerField::kPort, ComNumber(q.Line(4)), {4});
-  q.Look(q.Line(10) == "0" ? Graphics::kAscii : Graphics::kAnsi, 10);
-  // The n of DORINFOn.DEF: nodes 1 to 9, then A for node 10 on.
-  const char n = file_name.size() > 7 ? AsciiUpper(file_name[7]) : '0';
-  if (n >= '1' && n <= '9') q.Set(CallerField::kNode, std::string(1, n), {kFileNameLine});
-  if (n >= 'A' && n <= 'Z') q.Set(CallerField::kNode, std::to_string(10 + (n - 'A')), {kFileNameLine});
-}
-
-void ReadChainTxt(Quirks& q) {
-  const bool keyboard = q.Line(20) == "KB";
-  q.Local(q.Line(15) == "0" || keyboard, keyboard ? 20 : 15);
-  if (!keyboard) q.Set(CallerField::kBaud, q.Line(20), {20});
-  q.Set(CallerField::kMinutes, WholeMinutes(q.Line(16)).value_or(q.Line(16)), {16});
-  q.Look(q.Line(14) == "1"   ? std::optional(Graphics::kAnsi)
-         : q.Line(14) == "0" ? std::optional(Graphics::kAscii)
-                             : std::nullopt,
-         14);
-}
-
+// CALLINFO.BBS's writers give the port as a bare number too.
 void ReadCallinfoBbs(Quirks& q) {
-  const std::string& code = q.Line(2);
-  q.Local(code == "5" || q.Line(28) == "LOCAL", code == "5" ? 2 : 28);
-  if (code == "7") {
-    if (q.HasLine(31)) q.Set(CallerField::kBaud, NumberOrText(q.Line(31)), {2, 31});
-  } else if (code != "5") {
-    const std::string_view baud = CallinfoBaud(code);
-    q.Set(CallerField::kBaud, baud.empty() ? code : std::string(baud), {2});
-  }
-  q.Set(CallerField::kPort, ComNumber(q.Line(29), true), {29});
-  q.Look(q.Line(6) == "COLOR"  ? std::optional(Graphics::kAnsi)
-         : q.Line(6) == "MONO" ? std::optional(Graphics::kAscii)
-                               : std::nullopt,
-         6);
+  const auto [port, n] = q.Line(Form::kComPort);
+  const std::string_view digits = LeadingDigits(port);
+  if (n > 0 && !digits.empty() && q.caller.SourceOf(CallerField::kPort).line == n)
+    q.caller.Set(CallerField::kPort, std::string(digits), {n});
+}
+
+// DORINFOn.DEF: any graphics but 0 is ANSI; the node is the n of its
+// name, 1 to 9, then A for node 10 on.
+void ReadDorinfoDef(Quirks& q, std::string_view file_name) {
+  if (q.Line(Form::kGraphics).first != "0") q.Look(Graphics::kAnsi);
+  const char n = file_name.size() > 7 ? AsciiUpper(file_name[7]) : '0';
+  if (n >= '1' && n <= '9') q.caller.Set(CallerField::kNode, std::string(1, n), {kFileNameLine});
+  if (n >= 'A' && n <= 'Z') q.caller.Set(CallerField::kNode, std::to_string(10 + (n - 'A')), {kFileNameLine});
 }
 
 // Fills `caller`, a record of its own, in place.
@@ -222,34 +238,18 @@ void FillCaller(DropFormat format, std::span<const std::string> lines, std::stri
     ReadBbsdev(bytes, now, caller);
     return;
   }
-  ReadByLayout(Layout(format), lines, caller);
-  Quirks quirks{lines, caller};
-  switch (format) {
-    case DropFormat::kSfdoorsDat:
-      ReadSfdoorsDat(quirks);
-      break;
-    case DropFormat::kDoorSys:
-      ReadDoorSys(quirks);
-      break;
-    case DropFormat::kDoor32Sys:
-      ReadDoor32Sys(quirks);
-      break;
-    case DropFormat::kDorinfoDef:
-      ReadDorinfoDef(quirks, file_name);
-      break;
-    case DropFormat::kChainTxt:
-      ReadChainTxt(quirks);
-      break;
-    case DropFormat::kCallinfoBbs:
-      ReadCallinfoBbs(quirks);
-      break;
-    case DropFormat::kBbsdevDrp:  // read above
-    case DropFormat::kDoorfileSr:
-      break;
-  }
+  const std::span<const LineSpec> layout = Layout(format);
+  ReadByLayout(layout, lines, caller);
+  Quirks quirks{layout, lines, caller};
+  if (format == DropFormat::kDoorSys) ReadDoorSys(quirks);
+  if (format == DropFormat::kDoor32Sys) ReadDoor32Sys(quirks);
+  if (format == DropFormat::kDorinfoDef) ReadDorinfoDef(quirks, file_name);
+  if (format == DropFormat::kCallinfoBbs) ReadCallinfoBbs(quirks);
   // A rate of exactly 0 is a local caller, whatever else the file says.
-  if (!caller.local() && caller.Get(CallerField::kBaud) == "0")
-    quirks.Comm(CommType::kLocal, caller.SourceOf(CallerField::kBaud).line);
+  if (!caller.local() && caller.Get(CallerField::kBaud) == "0") {
+    caller.comm = CommType::kLocal;
+    caller.comm_source = {caller.SourceOf(CallerField::kBaud).line};
+  }
 }
 
 // A BBSDEV.DRP is checked byte by byte, so it is read whole, as it
