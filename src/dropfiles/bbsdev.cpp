@@ -78,78 +78,115 @@ constexpr std::array<std::string_view, 7> kCommTokens{"local",     "stdio", "soc
 
 bool IsYesNo(std::string_view text) { return text == "Y" || text == "N"; }
 
-// The rule line `n` breaks, else nothing.  Line 12 takes any name the
-// built-in character sets know; a file written is held to the strict
-// readers' two besides (see BbsdevLines).
+// The strict readers' rule for a line.
+enum class Rule : unsigned char {
+  kVersion,   // "1." and digits without leading zeros
+  kCommType,  // one of kCommTokens
+  kHandle,    // by the comm type: empty, a handle, a FOSSIL port, a UART
+  kName,      // not empty
+  kSize,      // 1 to 65535
+  kYesNo,     // Y or N
+  kDotted,    // empty, or numbers joined by dots
+  kLogoff,    // empty, or YYYY-MM-DDTHH:MM:SSZ
+  kCharset,   // a set the built-in tables know
+  kLanguage,  // a language tag
+  kSecurity,  // sysop, cosysop or a number
+  kNode,      // a number
+};
+
+// The nineteen lines: the record's field each holds (kNone for a line of
+// the format's own), the rule the strict readers hold it to, and what is
+// written where the record has no such field.
+struct BbsdevLine {
+  CallerField field;
+  Rule rule;
+  std::string_view otherwise;
+  CallerField also = F::kNone;  // the field written where `field` is absent
+  int same_as = 0;              // else the text of this line
+  bool cut = false;             // a name cut to kBbsdevLongestName
+};
+constexpr int kCommLine = 2;
+constexpr int kAnsiLine = 8;
+constexpr int kRipLine = 9;
+constexpr std::array<BbsdevLine, kBbsdevLines> kLines{{
+    {F::kNone, Rule::kVersion, "1.0"},
+    {F::kNone, Rule::kCommType, {}},
+    {F::kHandle, Rule::kHandle, {}},
+    {F::kAlias, Rule::kName, {}, F::kRealName, 0, true},
+    // The user key, on which doors key their saves, is never cut.
+    {F::kUserKey, Rule::kName, {}, F::kUserNumber, 4},
+    {F::kColumns, Rule::kSize, "80"},
+    {F::kRows, Rule::kSize, "24"},
+    {F::kNone, Rule::kYesNo, {}},  // ANSI
+    {F::kNone, Rule::kYesNo, {}},  // RIP
+    {F::kCterm, Rule::kDotted, {}},
+    {F::kMinutes, Rule::kLogoff, "60"},
+    {F::kEncoding, Rule::kCharset, "IBM437"},
+    {F::kLanguage, Rule::kLanguage, "en-US"},
+    {F::kSoftware, Rule::kName, "PAXLOR 1.0", F::kNone, 0, true},
+    {F::kBbsName, Rule::kName, {}, F::kNone, 14, true},
+    {F::kSysopName, Rule::kName, "Sysop", F::kNone, 0, true},
+    {F::kSecurity, Rule::kSecurity, "0"},
+    {F::kNode, Rule::kNode, "1"},
+    {F::kNone, Rule::kYesNo, "N"},  // the local display
+}};
+
+const BbsdevLine& LineOf(int n) { return kLines[static_cast<std::size_t>(n - 1)]; }
+
+// The rule `field` of line `n` breaks, else nothing.  A charset line takes
+// any name the built-in character sets know; a file written is held to
+// the strict readers' two besides (see BbsdevLines).
 std::optional<std::string> LineBreach(int n, std::string_view field, std::string_view comm) {
   if (const std::optional<std::string_view> breach = TextBreach(field)) return std::string(*breach);
   constexpr std::string_view kIntMax = "2147483647";
   constexpr std::string_view kUint64Max = "18446744073709551615";
-  switch (n) {
-    case 1:
-      if (field.substr(0, 2) != "1." || !IsCanonicalDecimal(field.substr(2)))
-        return "is no version 1.n (digits without leading zeros)";
-      return std::nullopt;
-    case 2:
+  auto unless = [](bool kept, std::string_view rule) {
+    return kept ? std::nullopt : std::optional<std::string>(rule);
+  };
+  switch (LineOf(n).rule) {
+    case Rule::kVersion:
+      return unless(field.substr(0, 2) == "1." && IsCanonicalDecimal(field.substr(2)),
+                    "is no version 1.n (digits without leading zeros)");
+    case Rule::kCommType:
       for (std::string_view token : kCommTokens)
         if (field == token) return std::nullopt;
       return "is no comm type: local, stdio, socket, serial, winserial, uart or fossil";
-    case 3:
+    case Rule::kHandle:
       if (comm == "local" || comm == "stdio")
-        return field.empty() ? std::nullopt
-                             : std::optional<std::string>("must be empty for " + std::string(comm));
+        return unless(field.empty(), "must be empty for " + std::string(comm));
       if (comm == "socket" || comm == "serial" || comm == "winserial")
-        return IsCanonicalDecimal(field, kIntMax)
-                   ? std::nullopt
-                   : std::optional<std::string>("is no handle (a decimal number)");
+        return unless(IsCanonicalDecimal(field, kIntMax), "is no handle (a decimal number)");
       if (comm == "fossil")
-        return IsCanonicalDecimal(field, "254")
-                   ? std::nullopt
-                   : std::optional<std::string>("is no FOSSIL port from 0 to 254");
-      if (comm == "uart") {
-        const bool hex = field.size() >= 6 && field[4] == ',' &&
-                         field.substr(0, 4).find_first_not_of("0123456789ABCDEF") == std::string_view::npos &&
-                         IsCanonicalDecimal(field.substr(5), "15");
-        return hex ? std::nullopt : std::optional<std::string>("is no UART address and IRQ (HHHH,I)");
-      }
+        return unless(IsCanonicalDecimal(field, "254"), "is no FOSSIL port from 0 to 254");
+      if (comm == "uart")
+        return unless(
+            field.size() >= 6 && field[4] == ',' &&
+                field.substr(0, 4).find_first_not_of("0123456789ABCDEF") == std::string_view::npos &&
+                IsCanonicalDecimal(field.substr(5), "15"),
+            "is no UART address and IRQ (HHHH,I)");
       return std::nullopt;
-    case 4:
-    case 5:
-    case 14:
-    case 15:
-    case 16:
-      return field.empty() ? std::optional<std::string>("is empty") : std::nullopt;
-    case 6:
-    case 7:
-      return IsCanonicalDecimal(field, "65535") && field != "0"
-                 ? std::nullopt
-                 : std::optional<std::string>("is no number from 1 to 65535 without leading zeros");
-    case 8:
-    case 9:
-    case 19:
-      return IsYesNo(field) ? std::nullopt : std::optional<std::string>("is neither Y nor N");
-    case 10:
-      return field.empty() || IsDottedDecimal(field) ? std::nullopt
-                                                     : std::optional<std::string>("is no dotted version");
-    case 11:
-      return field.empty() || UtcInstant(field)
-                 ? std::nullopt
-                 : std::optional<std::string>("is no time YYYY-MM-DDTHH:MM:SSZ");
-    case 12:
-      return NamedCharsetGlyphs(field) ? std::nullopt
-                                       : std::optional<std::string>("names no known character set");
-    case 13:
-      return IsLanguageTag(field) ? std::nullopt : std::optional<std::string>("is no language tag");
-    case 17:
-      return field == "sysop" || field == "cosysop" || IsCanonicalDecimal(field, kUint64Max)
-                 ? std::nullopt
-                 : std::optional<std::string>("is no security level: sysop, cosysop or a number");
-    case 18:
-      return IsCanonicalDecimal(field, kUint64Max) ? std::nullopt
-                                                   : std::optional<std::string>("is no node number");
-    default:
-      return std::nullopt;
+    case Rule::kName:
+      return unless(!field.empty(), "is empty");
+    case Rule::kSize:
+      return unless(IsCanonicalDecimal(field, "65535") && field != "0",
+                    "is no number from 1 to 65535 without leading zeros");
+    case Rule::kYesNo:
+      return unless(IsYesNo(field), "is neither Y nor N");
+    case Rule::kDotted:
+      return unless(field.empty() || IsDottedDecimal(field), "is no dotted version");
+    case Rule::kLogoff:
+      return unless(field.empty() || UtcInstant(field), "is no time YYYY-MM-DDTHH:MM:SSZ");
+    case Rule::kCharset:
+      return unless(NamedCharsetGlyphs(field).has_value(), "names no known character set");
+    case Rule::kLanguage:
+      return unless(IsLanguageTag(field), "is no language tag");
+    case Rule::kSecurity:
+      return unless(field == "sysop" || field == "cosysop" || IsCanonicalDecimal(field, kUint64Max),
+                    "is no security level: sysop, cosysop or a number");
+    case Rule::kNode:
+      return unless(IsCanonicalDecimal(field, kUint64Max), "is no node number");
   }
+  return std::nullopt;
 }
 
 // A name longer than its line takes, cut at a character's boundary, with
@@ -208,41 +245,55 @@ void ReadBbsdev(std::string_view bytes, std::int64_t now, CallerRecord& caller) 
       Breach(n, *breach);
 
   auto line = [&lines](int n) { return std::string(lines[static_cast<std::size_t>(n - 1)]); };
-  auto text = [&](CallerField field, int n) {
-    caller.Set(field, Utf8ToCp437(lines[static_cast<std::size_t>(n - 1)]), {n});
-    caller.SetUtf8(field, line(n));
-  };
-  const std::string comm = line(2);
+  const std::string comm = line(kCommLine);
   caller.comm = comm == "local"    ? CommType::kLocal
                 : comm == "stdio"  ? CommType::kStandardIo
                 : comm == "socket" ? CommType::kSocket
                                    : CommType::kSerial;
-  caller.comm_source = {2};
-  if (!lines[2].empty()) caller.Set(F::kHandle, line(3), {3});
-  text(F::kAlias, 4);
-  text(F::kUserKey, 5);
-  caller.Set(F::kColumns, line(6), {6});
-  caller.Set(F::kRows, line(7), {7});
-  caller.graphics = line(8) == "N" ? Graphics::kAscii : line(9) == "Y" ? Graphics::kRip : Graphics::kAnsi;
-  caller.graphics_source = {8, 9};
-  if (!lines[9].empty()) caller.Set(F::kCterm, line(10), {10});
-  // The whole minutes until logoff, rounded up: a file read a second later
-  // loses no minute.
-  std::int64_t minutes = kUnlimitedMinutes;
-  if (const std::optional<std::int64_t> logoff = UtcInstant(lines[10])) {
-    const std::int64_t left = *logoff - now;
-    minutes = left <= 0 ? 0 : (left + 59) / 60;
+  caller.comm_source = {kCommLine};
+  caller.graphics = line(kAnsiLine) == "N"  ? Graphics::kAscii
+                    : line(kRipLine) == "Y" ? Graphics::kRip
+                                            : Graphics::kAnsi;
+  caller.graphics_source = {kAnsiLine, kRipLine};
+  for (int n = 1; n <= kBbsdevLines; ++n) {
+    const BbsdevLine& spec = LineOf(n);
+    const std::string field = line(n);
+    switch (spec.rule) {
+      case Rule::kName:
+        caller.Set(spec.field, Utf8ToCp437(field), {n});
+        caller.SetUtf8(spec.field, field);
+        break;
+      case Rule::kHandle:
+      case Rule::kDotted:
+        if (!field.empty()) caller.Set(spec.field, field, {n});
+        break;
+      case Rule::kSize:
+      case Rule::kCharset:
+      case Rule::kLanguage:
+      case Rule::kNode:
+        caller.Set(spec.field, field, {n});
+        break;
+      case Rule::kLogoff: {
+        // The whole minutes until logoff, rounded up: a file read a second
+        // later loses no minute.
+        std::int64_t minutes = kUnlimitedMinutes;
+        if (const std::optional<std::int64_t> logoff = UtcInstant(field)) {
+          const std::int64_t left = *logoff - now;
+          minutes = left <= 0 ? 0 : (left + 59) / 60;
+        }
+        caller.Set(spec.field, std::to_string(minutes), {n});
+        break;
+      }
+      case Rule::kSecurity:
+        caller.Set(spec.field, field == "sysop" ? "255" : field == "cosysop" ? "254" : field, {n});
+        caller.SetUtf8(spec.field, field);
+        break;
+      case Rule::kVersion:
+      case Rule::kCommType:
+      case Rule::kYesNo:
+        break;  // read above, or of no field
+    }
   }
-  caller.Set(F::kMinutes, std::to_string(minutes), {11});
-  caller.Set(F::kEncoding, line(12), {12});
-  caller.Set(F::kLanguage, line(13), {13});
-  text(F::kSoftware, 14);
-  text(F::kBbsName, 15);
-  text(F::kSysopName, 16);
-  const std::string security = line(17);
-  caller.Set(F::kSecurity, security == "sysop" ? "255" : security == "cosysop" ? "254" : security, {17});
-  caller.SetUtf8(F::kSecurity, security);
-  caller.Set(F::kNode, line(18), {18});
 }
 
 std::vector<FormedLine> BbsdevLines(const CallerRecord& caller, const FormingContext& context) {
@@ -265,10 +316,6 @@ std::vector<FormedLine> BbsdevLines(const CallerRecord& caller, const FormingCon
     if (!valid(*value)) return {std::string(otherwise), {Kind::kNoNumber, field}};
     return {*value, {Kind::kField, field}};
   };
-  // A name, cut to the line's length as DOOR.SYS cuts it.
-  auto name = [&](CallerField field, std::string_view otherwise) {
-    return CutToLine(from(field, otherwise, [](const std::string&) { return true; }));
-  };
   // A number as every writer reads one ("007" is 7), written without its
   // leading zeros; `valid` holds the canonical digits to the line's range.
   auto number = [&](CallerField field, std::string_view otherwise, auto valid) -> FormedLine {
@@ -283,53 +330,73 @@ std::vector<FormedLine> BbsdevLines(const CallerRecord& caller, const FormingCon
 
   std::vector<FormedLine> lines;
   lines.reserve(kBbsdevLines);
-  lines.push_back({"1.0", {Kind::kFixed}});
-  if (context.socket) {
-    lines.push_back({"socket", {Kind::kSocket}});
-    lines.push_back({std::to_string(*context.socket), {Kind::kSocket}});
-  } else {
-    lines.push_back({caller.local() ? "local" : "stdio", {Kind::kCaller}});
-    lines.push_back({"", {Kind::kCaller}});
+  for (int n = 1; n <= kBbsdevLines; ++n) {
+    const BbsdevLine& spec = LineOf(n);
+    FormedLine formed;
+    switch (spec.rule) {
+      case Rule::kVersion:
+        formed = {std::string(spec.otherwise), {Kind::kFixed}};
+        break;
+      case Rule::kCommType:
+        formed = context.socket ? FormedLine{"socket", {Kind::kSocket}}
+                                : FormedLine{caller.local() ? "local" : "stdio", {Kind::kCaller}};
+        break;
+      case Rule::kHandle:
+        formed = context.socket ? FormedLine{std::to_string(*context.socket), {Kind::kSocket}}
+                                : FormedLine{"", {Kind::kCaller}};
+        break;
+      case Rule::kName:
+        formed = from(spec.field, spec.otherwise, any);
+        if (formed.origin.kind != Kind::kField && spec.also != F::kNone)
+          formed = spec.also == F::kUserNumber ? number(spec.also, "", any) : from(spec.also, "", any);
+        if (formed.origin.kind != Kind::kField && formed.origin.kind != Kind::kNumber && spec.same_as != 0)
+          formed = lines[static_cast<std::size_t>(spec.same_as - 1)];
+        if (spec.cut) formed = CutToLine(std::move(formed));
+        break;
+      case Rule::kSize:
+        formed = number(spec.field, spec.otherwise, size);
+        break;
+      case Rule::kYesNo:
+        formed = n == kAnsiLine ? FormedLine{caller.ansi() ? "Y" : "N", {Kind::kGraphics}}
+                 : n == kRipLine
+                     ? FormedLine{caller.graphics == Graphics::kRip ? "Y" : "N", {Kind::kGraphics}}
+                     : FormedLine{std::string(spec.otherwise), {Kind::kFixed}};
+        break;
+      case Rule::kDotted:
+        formed =
+            from(spec.field, spec.otherwise, [](const std::string& value) { return IsDottedDecimal(value); });
+        break;
+      case Rule::kLogoff: {
+        // Now and the minutes left, none where there is no limit.
+        const FormedLine minutes = number(spec.field, spec.otherwise, any);
+        const std::int64_t left = minutes.text.size() > 9 ? kUnlimitedMinutes : std::stoll(minutes.text);
+        formed = {left >= kUnlimitedMinutes ? "" : UtcText(context.now.epoch_seconds + left * 60),
+                  minutes.origin};
+        break;
+      }
+      case Rule::kCharset:
+        // The strict readers take two names of a set: each other name of
+        // the same set is written as theirs.
+        formed = from(spec.field, spec.otherwise, any);
+        if (IsCp437Name(formed.text)) formed.text = "IBM437";
+        if (IsUtf8Name(formed.text)) formed.text = "UTF-8";
+        break;
+      case Rule::kLanguage:
+        formed =
+            from(spec.field, spec.otherwise, [](const std::string& value) { return IsLanguageTag(value); });
+        break;
+      case Rule::kSecurity: {
+        const std::optional<std::string> level = utf8(spec.field);
+        formed = level == "sysop" || level == "cosysop" ? FormedLine{*level, {Kind::kField, spec.field}}
+                                                        : number(spec.field, spec.otherwise, any);
+        break;
+      }
+      case Rule::kNode:
+        formed = number(spec.field, spec.otherwise, any);
+        break;
+    }
+    lines.push_back(std::move(formed));
   }
-  FormedLine alias = name(F::kAlias, "");
-  if (alias.origin.kind != Kind::kField) alias = name(F::kRealName, "");
-  lines.push_back(alias);
-  // The user key, on which doors key their saves, is never cut.
-  FormedLine key = from(F::kUserKey, "", any);
-  if (key.origin.kind != Kind::kField) key = number(F::kUserNumber, "", any);
-  if (key.origin.kind != Kind::kNumber && key.origin.kind != Kind::kField) key = alias;
-  lines.push_back(key);
-  lines.push_back(number(F::kColumns, "80", size));
-  lines.push_back(number(F::kRows, "24", size));
-  lines.push_back({caller.ansi() ? "Y" : "N", {Kind::kGraphics}});
-  lines.push_back({caller.graphics == Graphics::kRip ? "Y" : "N", {Kind::kGraphics}});
-  lines.push_back(from(F::kCterm, "", [](const std::string& value) { return IsDottedDecimal(value); }));
-  // The time of logoff: now and the minutes left, none where there is no
-  // limit.
-  const FormedLine minutes = number(F::kMinutes, "60", any);
-  const std::int64_t left = minutes.text.size() > 9 ? kUnlimitedMinutes : std::stoll(minutes.text);
-  lines.push_back(
-      {left >= kUnlimitedMinutes ? "" : UtcText(context.now.epoch_seconds + left * 60), minutes.origin});
-  // The strict readers take two names of a set: each other name of the
-  // same set is written as theirs.
-  FormedLine encoding = from(F::kEncoding, "IBM437", any);
-  if (IsCp437Name(encoding.text)) encoding.text = "IBM437";
-  if (IsUtf8Name(encoding.text)) encoding.text = "UTF-8";
-  lines.push_back(encoding);
-  lines.push_back(from(F::kLanguage, "en-US", [](const std::string& value) { return IsLanguageTag(value); }));
-  FormedLine software = name(F::kSoftware, "PAXLOR 1.0");
-  lines.push_back(software);
-  FormedLine board = name(F::kBbsName, "");
-  if (board.origin.kind != Kind::kField) board = software;
-  lines.push_back(board);
-  lines.push_back(name(F::kSysopName, "Sysop"));
-  const std::optional<std::string> level = utf8(F::kSecurity);
-  if (level == "sysop" || level == "cosysop")
-    lines.push_back({*level, {Kind::kField, F::kSecurity}});
-  else
-    lines.push_back(number(F::kSecurity, "0", any));
-  lines.push_back(number(F::kNode, "1", any));
-  lines.push_back({"N", {Kind::kFixed}});
 
   // The file must pass the strict readers' checks: nothing is written that
   // a door would refuse.
@@ -337,11 +404,12 @@ std::vector<FormedLine> BbsdevLines(const CallerRecord& caller, const FormingCon
   for (int n = 1; n <= kBbsdevLines; ++n) {
     const std::string& field = lines[static_cast<std::size_t>(n - 1)].text;
     bytes += field.size() + 2;
-    std::optional<std::string> breach = LineBreach(n, field, lines[1].text);
-    if (!breach && n == 5 && field.size() > kBbsdevLongestName)
+    const BbsdevLine& spec = LineOf(n);
+    std::optional<std::string> breach = LineBreach(n, field, lines[kCommLine - 1].text);
+    if (!breach && spec.rule == Rule::kName && !spec.cut && field.size() > kBbsdevLongestName)
       breach = "is longer than " + std::to_string(kBbsdevLongestName) +
                " bytes: the user key, on which doors key their saves, is never cut";
-    if (!breach && n == 12 && !EqualIgnoringCase(field, "IBM437") && !IsUtf8Name(field))
+    if (!breach && spec.rule == Rule::kCharset && !EqualIgnoringCase(field, "IBM437") && !IsUtf8Name(field))
       breach = "names a character set that the strict readers refuse: they take IBM437 and UTF-8";
     if (breach)
       Raise(5, Step::kFormDropFile,
