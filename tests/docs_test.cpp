@@ -2,14 +2,18 @@
 // against what each host's escapes name (a row that passes an escape
 // naming another file than the drop file it lists would have PAXLOR fail
 // on every call, and the door script skip every caller in silence), and
-// the package description against the formats' list.
+// the package description against the formats' list, and paxlor(5)'s
+// tables of the files written against each format's layout.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -177,6 +181,94 @@ TEST(DocsTest, ThePackageDescriptionNamesEveryFormat) {
   std::string description = cmake.substr(start, cmake.find("\")", start) - start);
   std::replace(description.begin(), description.end(), '\n', ' ');
   EXPECT_NE(description.find(FormatNameList(ReadFormats(), " or ")), std::string::npos) << description;
+}
+
+// The lines of paxlor(5)'s table "<title> written": line number to its text,
+// with the page's escapes for a hyphen and a quote undone.
+std::map<int, std::string> WrittenTable(const std::string& page, const std::string& title, int& count) {
+  std::map<int, std::string> table;
+  const std::size_t start = page.find(".SS " + title + " written\n");
+  if (start == std::string::npos) return table;
+  std::istringstream lines(page.substr(start));
+  std::string line;
+  std::getline(lines, line);
+  std::getline(lines, line);
+  count = std::atoi(line.c_str());  // "52 lines."
+  while (std::getline(lines, line) && line.rfind(".SS", 0) != 0) {
+    if (line != ".TP 6") continue;
+    std::string number;
+    std::string text;
+    std::getline(lines, number);
+    std::getline(lines, text);
+    for (std::size_t at; (at = text.find("\\-")) != std::string::npos;) text.replace(at, 2, "-");
+    table[std::atoi(number.c_str())] = text;
+  }
+  return table;
+}
+
+std::string Bold(std::string_view text) { return "\\fB" + std::string(text) + "\\fR"; }
+
+// Each line of every layout stands in paxlor(5) under its number, with its
+// fixed text, its default and the words of its choice as the page says
+// them, so that the page cannot drift from what is written.
+TEST(DocsTest, TheManualPagesTablesAreTheLayouts) {
+  const std::string page = ReadSource("man/paxlor.5");
+  for (const DropFormat format : ReadFormats()) {
+    const std::span<const LineSpec> layout = Layout(format);
+    if (layout.empty()) continue;  // BBSDEV.DRP: its own rules
+    std::string title(FormatName(format));
+    if (const std::size_t n = title.find("DORINFOn"); n != std::string::npos)
+      title.replace(n + 7, 1, "\\fIn\\fP");
+    SCOPED_TRACE(title);
+    int count = 0;
+    const std::map<int, std::string> table = WrittenTable(page, title, count);
+    EXPECT_EQ(count, static_cast<int>(layout.size()));
+    ASSERT_EQ(table.size(), layout.size());
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+      const LineSpec& spec = layout[i];
+      const int n = static_cast<int>(i + 1);
+      SCOPED_TRACE("line " + std::to_string(n));
+      ASSERT_EQ(table.count(n), 1u);
+      const std::string& text = table.at(n);
+      switch (spec.form) {
+        case Form::kFixed:
+          if (spec.text.empty())
+            EXPECT_EQ(text.rfind("empty", 0), 0u) << text;
+          else
+            EXPECT_EQ(text, Bold(spec.text));
+          break;
+        case Form::kNumber:
+        case Form::kCapped:
+        case Form::kFirstWord:
+          if (!spec.text.empty()) {
+            EXPECT_NE(text.find("else " + Bold(spec.text)), std::string::npos) << text;
+          }
+          break;
+        case Form::kText:
+          EXPECT_NE(text.find(spec.text.empty() ? std::string("else empty") : "else " + Bold(spec.text)),
+                    std::string::npos)
+              << text;
+          if (spec.limit != 77) {
+            EXPECT_NE(text.find("cut to " + std::to_string(spec.limit) + " bytes"), std::string::npos)
+                << text;
+          }
+          break;
+        case Form::kGraphics:
+        case Form::kLocalWord: {
+          const std::string_view words = spec.text;
+          const std::size_t bar = words.find('|');
+          EXPECT_NE(text.find(Bold(words.substr(0, bar))), std::string::npos) << text;
+          EXPECT_NE(text.find(Bold(words.substr(bar + 1))), std::string::npos) << text;
+          break;
+        }
+        case Form::kDirectory:
+          EXPECT_EQ(text, "the directory the file is written in");
+          break;
+        default:
+          break;
+      }
+    }
+  }
 }
 
 }  // namespace
