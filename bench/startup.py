@@ -63,6 +63,7 @@ FORMATS = {
     "DORINFO3.DEF": "synchronet-dorinfo-def",
     "CHAIN.TXT": "synchronet-chain-txt",
     "CALLINFO.BBS": "synchronet-callinfo-bbs",
+    "BBSDEV.DRP": "enigma-bbsdev-drp",
 }
 # The run that writes every format it can (--write), DOORFILE.SR among them.
 OUTPUTS = ["DOORFILE.SR", "SFDOORS.DAT", "DOOR.SYS", "DOOR32.SYS", "DORINFO1.DEF", "CHAIN.TXT", "CALLINFO.BBS",

@@ -238,13 +238,32 @@ constexpr std::array kCallinfoBbs{
 static_assert(kSfdoorsDat.size() == 32 && kDoorSys.size() == 52 && kDoor32Sys.size() == 11 &&
               kDorinfoDef.size() == 13 && kChainTxt.size() == 30 && kCallinfoBbs.size() == 36);
 
+// The line of `layout` (from 1) that first has `form`; 0 where none has.
+constexpr int FirstLineOf(std::span<const LineSpec> layout, Form form) {
+  for (std::size_t i = 0; i < layout.size(); ++i)
+    if (layout[i].form == form) return static_cast<int>(i + 1);
+  return 0;
+}
+
 struct FormatInfo {
+  constexpr FormatInfo(DropFormat format, std::string_view name, std::string_view screen_name,
+                       std::string_view note, int required, std::span<const LineSpec> layout)
+      : format(format),
+        name(name),
+        screen_name(screen_name),
+        note(note),
+        required(required),
+        layout(layout),
+        rate_code_line(FirstLineOf(layout, Form::kRateCode)),
+        rate_line(FirstLineOf(layout, Form::kRate)) {}
   DropFormat format;
   std::string_view name;         // n standing for the node of DORINFOn.DEF
   std::string_view screen_name;  // '?' standing for n
   std::string_view note;         // what the name's letters stand for
   int required;                  // the lines a file must have
   std::span<const LineSpec> layout;
+  int rate_code_line;  // the line of a rate code, 0 for none
+  int rate_line;       // the first line of a rate
 };
 
 // BBSDEV.DRP is read and formed by its own rules (bbsdev.h), DOORFILE.SR
@@ -360,13 +379,11 @@ std::span<const LineSpec> Layout(DropFormat format) { return InfoOf(format).layo
 int RequiredLines(DropFormat format, std::span<const std::string> lines) {
   // A rate code that stands for the rate on the format's rate line needs
   // that line too.
-  const std::span<const LineSpec> layout = Layout(format);
-  for (std::size_t i = 0; i < layout.size() && i < lines.size(); ++i) {
-    if (layout[i].form != Form::kRateCode || lines[i] != kOtherRateCode) continue;
-    for (std::size_t rate = 0; rate < layout.size(); ++rate)
-      if (layout[rate].form == Form::kRate) return std::max(InfoOf(format).required, static_cast<int>(rate + 1));
-  }
-  return InfoOf(format).required;
+  const FormatInfo& info = InfoOf(format);
+  const auto code = static_cast<std::size_t>(info.rate_code_line);
+  if (code > 0 && lines.size() >= code && lines[code - 1] == kOtherRateCode)
+    return std::max(info.required, info.rate_line);
+  return info.required;
 }
 
 }  // namespace paxlor

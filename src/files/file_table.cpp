@@ -1,5 +1,6 @@
 #include "files/file_table.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -112,6 +113,7 @@ void FileTable::Open(int number, const std::string& path, OpenPurpose purpose, c
   entry->shorten = purpose == OpenPurpose::kWriting;
   entry->start = start;
   entries_[number] = std::move(entry);
+  highest_ = std::max(highest_, number);
 }
 
 ProbeResult FileTable::Probe(const std::string& path, OpenPurpose purpose, const FileSteps& steps) {
@@ -218,12 +220,12 @@ void FileTable::Close(int number) {
 }
 
 void FileTable::CloseAll() {
-  for (int number = 1; number <= kLastFileNumber; ++number)
+  for (int number = 1; number <= highest_; ++number)
     if (IsOpen(number)) Close(number);
 }
 
 void FileTable::CloseAllQuietly() noexcept {
-  for (int number = 1; number <= kLastFileNumber; ++number) {
+  for (int number = 1; number <= highest_; ++number) {
     if (!IsOpen(number)) continue;
     try {
       Close(number);

@@ -107,7 +107,8 @@ class FileTable {
   NativeFile OpenWaiting(const std::string& path, OpenPurpose purpose, Step step, bool probe,
                          bool& would_create);
 
-  std::array<std::unique_ptr<Entry>, 256> entries_;
+  std::array<std::unique_ptr<Entry>, kLastFileNumber + 1> entries_;
+  int highest_ = 0;  // no number above it has been opened
   std::chrono::milliseconds lock_wait_{1000};
   std::chrono::microseconds last_lock_wait_{0};
 };

@@ -295,7 +295,7 @@ int CheckSteps(const RunPlan& plan, FileTable& files, ByteOutput& out, bool unic
   // finds it.
   RefuseClosedSocket(plan.socket.refused);
   // Standard output is examined as the run examines it; nothing is drawn.
-  const ConsoleOutput& console = plan.console;
+  const ConsoleOutput& console = *plan.console;
   const GlyphTable* glyphs = console.screen          ? &console.screen->glyphs
                              : console.stream_glyphs ? &*console.stream_glyphs
                                                      : nullptr;

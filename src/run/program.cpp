@@ -97,7 +97,7 @@ int ConversionRun(const TailOptions& options) {
   DescriptorOutput standard_output =
       on_socket ? DescriptorOutput(caller.handle) : DescriptorOutput(StandardStream::kOutput);
   const bool stdout_is_terminal = !on_socket && plan.output.kind == OutputKind::kTerminal;
-  const ConsoleOutput& output = plan.console;
+  const ConsoleOutput& output = *plan.console;
   if (output.facts.never_waits) standard_output.NeverWaits();
   const std::optional<TerminalProfile>& profile = output.screen;
   std::optional<TerminalRenderer> renderer;

@@ -1,9 +1,25 @@
 #include "run/run_plan.h"
 
+#include <type_traits>
+
 #include "run/check_report.h"
 #include "run/door_information.h"
 
 namespace paxlor {
+
+namespace {
+
+// The result of `make`, built where it is to stand: an optional emplaced
+// with it holds the value made, not a move of it.
+template <typename Make>
+struct InPlace {
+  Make make;
+  operator std::invoke_result_t<Make>() const { return make(); }
+};
+template <typename Make>
+InPlace(Make) -> InPlace<Make>;
+
+}  // namespace
 
 RunPlan PlanRun(const TailOptions& options, Clock& clock, FileTable& files, bool for_report) {
   RunPlan plan;
@@ -19,17 +35,22 @@ RunPlan PlanRun(const TailOptions& options, Clock& clock, FileTable& files, bool
   plan.now = clock.Now();
   if (!plan.usage && !refused) {
     plan.read_error = Raised([&] {
-      plan.reading =
-          ReadDoorInformation(files, plan.typed, {ReachOf(options.writes), plan.now.epoch_seconds});
+      plan.reading.emplace(InPlace{[&] {
+        return ReadDoorInformation(files, plan.typed, {ReachOf(options.writes), plan.now.epoch_seconds});
+      }});
     });
-    files.CloseAllQuietly();
+    // A reading that failed may leave its file open; one that did not
+    // closed it.
+    if (plan.read_error) files.CloseAllQuietly();
   }
   if (plan.reading && !options.socket_given) plan.socket = DropFileSocket(*plan.reading, for_report);
   std::string charset;
   if (plan.reading && plan.reading->format == DropFormat::kBbsdevDrp)
     charset = plan.reading->caller.Get(CallerField::kEncoding).value_or("");
   plan.output = DescribeStandardOutput();
-  plan.console = plan.on_socket() ? SocketConsoleOutput(charset) : ChooseConsoleOutput(plan.output, charset);
+  plan.console.emplace(InPlace{[&] {
+    return plan.on_socket() ? SocketConsoleOutput(charset) : ChooseConsoleOutput(plan.output, charset);
+  }});
   return plan;
 }
 

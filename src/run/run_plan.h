@@ -36,7 +36,7 @@ struct RunPlan {
   std::optional<NumberedError> read_error;
   // What the system tells of standard output, and how the run draws.
   StandardOutputFacts output;
-  ConsoleOutput console;
+  std::optional<ConsoleOutput> console;  // always there once planned
   bool on_socket() const { return socket.from != CallerSocket::From::kNone; }
 };
 
