@@ -4,9 +4,9 @@
 
 #include <string_view>
 
+#include "charset/cp437.h"
 #include "console/batch.h"
 #include "console/byte_output.h"
-#include "charset/cp437.h"
 #include "console/text_console.h"
 
 namespace paxlor {
