@@ -98,7 +98,9 @@ void ReadByLayout(std::span<const LineSpec> layout, std::span<const std::string>
       case Form::kFirstWord:
         if (i + 1 < count && layout[i + 1].form == Form::kRestWords && layout[i + 1].field == spec.field) {
           const std::string& rest = lines[i + 1];
-          set(spec.field, rest.empty() ? text : text + " " + rest, {line, line + 1});
+          std::string name = text;
+          if (!rest.empty()) name.append(" ").append(rest);
+          set(spec.field, std::move(name), {line, line + 1});
         }
         break;
       case Form::kComPort: {
