@@ -297,6 +297,10 @@ void ReadBbsdev(std::string_view bytes, std::int64_t now, CallerRecord& caller) 
 }
 
 std::vector<FormedLine> BbsdevLines(const CallerRecord& caller, const FormingContext& context) {
+  if (context.com)
+    Raise(5, Step::kFormDropFile,
+          "BBSDEV.DRP cannot say a caller on COM " + std::to_string(*context.com) +
+              ": its fossil form, which --com would need, is refused by every strict reader off DOS");
   // A field as UTF-8: as the file gave it, else its code page 437 turned,
   // without the blanks at either end that the strict readers refuse (as
   // the writers of this format strip them).  An empty one tells nothing.

@@ -19,6 +19,7 @@ std::string_view FieldName(CallerField field) {
 std::string LinesText(LineSource source) {
   if (source.line == 0) return "no line";
   if (source.line == kFileNameLine) return "the file's name";
+  if (source.line == kOptionLine) return "--com";
   std::string text = "line " + std::to_string(source.line);
   if (source.also != 0) text += " and " + std::to_string(source.also);
   return text;

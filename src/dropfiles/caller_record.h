@@ -56,6 +56,8 @@ struct LineSource {
   friend bool operator==(const LineSource&, const LineSource&) = default;
 };
 inline constexpr int kFileNameLine = -1;
+// A value an option of the run gives (--com), not the file.
+inline constexpr int kOptionLine = -2;
 
 // Where a value came from in words: "line 7", "line 7 and 8", "the file's
 // name", "no line".

@@ -28,6 +28,12 @@ constexpr LineSpec ValueOnly(LineSpec spec) {
   spec.tells_comm = false;
   return spec;
 }
+// A line a DOS door stops reading at when it is empty: it holds "NONE"
+// for one (a sysop's LORD wrapper fills DOOR.SYS's phones and password so).
+constexpr LineSpec NoneForDos(LineSpec spec) {
+  spec.dos_fill = true;
+  return spec;
+}
 // A line written for the readers that want it, and never read back.
 constexpr LineSpec WrittenOnly(LineSpec spec) {
   spec.read = false;
@@ -89,9 +95,9 @@ constexpr std::array kDoorSys{
     Fixed("Y"),
     kAlias,
     Text(F::kLocation),
-    Text(F::kPhone),
-    Text(F::kDataPhone, F::kPhone),
-    Fixed(""),  // the password, never carried
+    NoneForDos(Text(F::kPhone)),
+    NoneForDos(Text(F::kDataPhone, F::kPhone)),
+    NoneForDos(Fixed("")),  // the password, never carried
     kSecurity,
     Fixed("0"),
     Is(Form::kDate),

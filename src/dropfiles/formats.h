@@ -100,6 +100,7 @@ struct LineSpec {
   std::size_t limit = 77;                 // the longest value a reader takes without shifting lines
   bool read = true;                       // a reader takes the field from this line
   bool tells_comm = true;                 // and, for a form that can, whether the caller is local
+  bool dos_fill = false;                  // for a DOS door, "NONE" where the line would be empty
 };
 
 // The lines of a format, line 1 first.

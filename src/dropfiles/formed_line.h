@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dropfiles/caller_record.h"
+#include "dropfiles/dos_terms.h"
 #include "platform/clock.h"
 
 namespace paxlor {
@@ -36,6 +37,7 @@ struct FormedLine {
   std::string text;  // without its line end
   LineOrigin origin;
   std::size_t cut_from = 0;  // the length of a value cut to fit its line; 0 when nothing was cut
+  std::string note = {};     // what a DOS door's terms changed, and why; empty for nothing
 };
 
 // What a file is formed for, besides the caller.
@@ -43,6 +45,11 @@ struct FormingContext {
   std::optional<std::int64_t> socket;  // the caller's socket the screen is drawn on
   LocalTime now;
   std::string directory;  // the directory the file is written in, as a person would paste it
+  // For a DOS door (--dos): the drives it sees, and then `directory` is
+  // the folder in its terms; the host's own is `host_directory`.
+  std::optional<DosTerms> dos;
+  std::string host_directory;
+  std::optional<int> com;  // --com N: the caller reaches the door through COM N
 };
 
 }  // namespace paxlor

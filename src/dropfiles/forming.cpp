@@ -32,9 +32,43 @@ std::string TwoDigits(int value) {
 
 class Former {
  public:
-  Former(const CallerRecord& caller, const FormingContext& context) : caller_(caller), context_(context) {}
+  // `seconds_line`: the format has a line of the seconds left too.
+  Former(const CallerRecord& caller, const FormingContext& context, bool seconds_line)
+      : caller_(caller), context_(context), seconds_line_(seconds_line) {}
 
+  // The line, and for a DOS door the number held to what it takes and
+  // the empty line it stops at filled.
   FormedLine Form(const LineSpec& spec, int line) const {
+    FormedLine formed = Plain(spec, line);
+    if (!context_.dos) return formed;
+    const bool minutes = spec.form == Form::kCapped && spec.field == CallerField::kMinutes;
+    const bool security = spec.form == Form::kNumber && spec.field == CallerField::kSecurity;
+    if ((minutes || security) && formed.origin.kind == Kind::kNumber) {
+      const int most = minutes && seconds_line_ ? kDosMinutesWithSeconds : kDosCount;
+      if (Capped(formed.text) > most) {
+        formed.note = "at most " + std::to_string(most) + " for a DOS door, from " + formed.text +
+                      (most == kDosMinutesWithSeconds
+                           ? ": the file's seconds line holds 32760 at most, and the two agree"
+                           : ": it holds the number in 16 bits");
+        formed.text = std::to_string(most);
+      }
+    }
+    if (spec.form == Form::kSeconds &&
+        Capped(NumberLine(CallerField::kMinutes, "60").text) > kDosMinutesWithSeconds) {
+      formed.text = std::to_string(kDosMinutesWithSeconds * 60);
+      formed.note = "the seconds of at most 546 minutes, for a DOS door";
+    }
+    if (spec.dos_fill && formed.text.empty()) {
+      formed.text = "NONE";
+      formed.note = "filled for a DOS door, which stops reading at an empty line";
+    }
+    if (spec.form == Form::kDirectory)
+      formed.note = "the folder \"" + context_.host_directory + "\" as the DOS door sees it";
+    return formed;
+  }
+
+ private:
+  FormedLine Plain(const LineSpec& spec, int line) const {
     switch (spec.form) {
       case Form::kFixed:
         return {std::string(spec.text), {Kind::kFixed}};
@@ -122,7 +156,6 @@ class Former {
     return {};
   }
 
- private:
   // The field, else the other field the line takes.
   std::pair<const std::optional<std::string>*, CallerField> Value(CallerField field, CallerField also) const {
     if (field != CallerField::kNone && caller_.Has(field)) return {&caller_.Get(field), field};
@@ -197,6 +230,7 @@ class Former {
 
   const CallerRecord& caller_;
   const FormingContext& context_;
+  bool seconds_line_;
 };
 
 // DOORFILE.SR: the caller summary, each text as it stands.
@@ -229,7 +263,9 @@ std::vector<FormedLine> FormLines(DropFormat format, const CallerRecord& caller,
   if (format == DropFormat::kDoorfileSr) return DoorfileSrLines(caller);
   if (format == DropFormat::kBbsdevDrp) return BbsdevLines(caller, context);
   const std::span<const LineSpec> layout = Layout(format);
-  const Former former(caller, context);
+  const bool seconds_line = std::any_of(layout.begin(), layout.end(),
+                                        [](const LineSpec& spec) { return spec.form == Form::kSeconds; });
+  const Former former(caller, context, seconds_line);
   std::vector<FormedLine> lines;
   lines.reserve(layout.size());
   for (std::size_t i = 0; i < layout.size(); ++i)
@@ -239,7 +275,9 @@ std::vector<FormedLine> FormLines(DropFormat format, const CallerRecord& caller,
 
 std::string OriginText(const LineOrigin& origin, const CallerRecord& caller) {
   const std::string field(FieldName(origin.field));
-  auto from = [&caller](LineSource source) { return LinesText(source) + " of " + caller.file_name; };
+  auto from = [&caller](LineSource source) {
+    return source.line == kOptionLine ? LinesText(source) : LinesText(source) + " of " + caller.file_name;
+  };
   switch (origin.kind) {
     case Kind::kField:
       return "from " + from(caller.SourceOf(origin.field));

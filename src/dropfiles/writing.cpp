@@ -1,5 +1,6 @@
 #include "dropfiles/writing.h"
 
+#include "charset/ascii_case.h"
 #include "errors/numbered_error.h"
 #include "platform/paths.h"
 
@@ -17,6 +18,16 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, end);
 }
 
+// The folder as a DOS door sees it: through the drives given; without
+// them, as Windows' short names give it, or on a system without short
+// names as if its root were C:.
+std::string DosDirectory(const std::string& folder, const DosTerms& dos) {
+  if (!dos.drives.empty()) return DosFolder(folder, dos.drives);
+  if (const std::optional<std::string> short_path = ShortPathName(folder)) return DosShortFolder(*short_path);
+  const DosDrive root[] = {{'C', "/"}};
+  return DosFolder(folder, root);
+}
+
 }  // namespace
 
 void WriteTextLine(FileTable& files, int number, std::string_view text) {
@@ -30,7 +41,9 @@ std::optional<DropFormat> OutputFormat(std::string_view typed) {
   return OutputFormatOfName(name);
 }
 
-PlannedFile NameFile(std::string_view typed) {
+PlannedFile NameFile(std::string_view typed, bool dos) {
+  const std::string upper = dos && LastComponent(typed).size() == typed.size() ? AsciiUppercased(typed) : "";
+  if (!upper.empty()) typed = upper;
   const std::string_view name = LastComponent(typed);
   PlannedFile file;
   file.format = OutputFormat(typed).value_or(DropFormat::kDoorfileSr);
@@ -60,8 +73,11 @@ PlannedFile NameFile(std::string_view typed) {
 
 void FormFile(PlannedFile& file, const CallerRecord& caller, FormingContext context) {
   // DOORFILE.SR names no directory: the common run asks for none.
-  if (file.format != DropFormat::kDoorfileSr)
-    context.directory = RealDirectory(DirectoryOf(AbsolutePath(file.names.front())));
+  if (file.format != DropFormat::kDoorfileSr) {
+    context.host_directory = RealDirectory(DirectoryOf(AbsolutePath(file.names.front())));
+    context.directory = context.host_directory;
+    if (context.dos) context.directory = DosDirectory(context.host_directory, *context.dos);
+  }
   file.lines = FormLines(file.format, caller, context);
 }
 

@@ -38,10 +38,11 @@ struct PlannedFile {
   std::vector<FormedLine> lines;
 };
 
-// The file `typed` names: a bare name in the current directory, a path
-// found in any letter case on the way.  Raises 64 for a name the system
-// cannot hold, 76 for a directory on the way that is missing.
-PlannedFile NameFile(std::string_view typed);
+// The file `typed` names: a bare name in the current directory (in upper
+// case for a DOS door, `dos`, as a DOS program opens it), a path found in
+// any letter case on the way.  Raises 64 for a name the system cannot
+// hold, 76 for a directory on the way that is missing.
+PlannedFile NameFile(std::string_view typed, bool dos = false);
 
 // Forms the file's lines for `caller`, in the directory it is written in;
 // raises 5 for a value the format cannot hold.

@@ -100,6 +100,11 @@ std::string AbsolutePath(const std::string& path);
 // when it cannot be resolved.
 std::string RealDirectory(const std::string& directory);
 
+// The 8.3 short form of the existing `path` (GetShortPathNameW; the long
+// form of a part that has no short name); nothing on a system whose names
+// have no short form.
+std::optional<std::string> ShortPathName(const std::string& path);
+
 // `path` with the system's own separators: on Windows every '/' a '\\',
 // as Windows shows a path; elsewhere as it stands.
 std::string NativeSeparators(std::string_view path);

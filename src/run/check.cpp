@@ -124,7 +124,8 @@ void ReportFile(Report& r, FileTable& files, std::string_view typed, const DropF
                 std::optional<NumberedError>& opened) {
   r.Section("output");
   PlannedFile file;
-  if (const std::optional<NumberedError> unnamed = Raised([&] { file = NameFile(typed); })) {
+  if (const std::optional<NumberedError> unnamed =
+          Raised([&] { file = NameFile(typed, context.dos.has_value()); })) {
     r.Fact("drop-file", r.Path(AbsolutePath(std::string(typed))));
     r.Fact("written", "refused: " + RefusalText(r, *unnamed));
     if (!planned) planned = unnamed;
@@ -308,7 +309,7 @@ int CheckSteps(const RunPlan& plan, FileTable& files, ByteOutput& out, bool unic
 
   // The run's own steps: the read, which the plan made, then every write
   // the run would make, probed instead of made.
-  std::optional<NumberedError> error = plan.read_error;
+  std::optional<NumberedError> error = plan.error;
   const DropFileReading* reading = plan.reading ? &*plan.reading : nullptr;
   // A file too short for its format is read to its end once, for the input
   // and the result.
@@ -317,9 +318,7 @@ int CheckSteps(const RunPlan& plan, FileTable& files, ByteOutput& out, bool unic
   const ShortFile* read = short_file ? &*short_file : nullptr;
   ReportInput(r, typed, reading, read, files.last_lock_wait());
   if (reading != nullptr) ReportCaller(r, *reading);
-  FormingContext context;
-  if (plan.on_socket()) context.socket = plan.socket.handle;
-  context.now = plan.now;
+  const FormingContext context = plan.ForFiles();
   error = ReportOutput(r, files, plan.writes, reading, context, error);
   const std::optional<NumberedError> fatal = ReportLog(r, files);
   ReportTerminal(r, plan.socket, console);

@@ -1,5 +1,6 @@
 #include "run/command_tail.h"
 
+#include "charset/ascii_case.h"
 #include "dropfiles/writing.h"
 
 namespace paxlor {
@@ -69,6 +70,38 @@ TailOptions ReadOptions(std::span<const char* const> arguments) {
       if (!OutputFormat(name)) options.bad_write = true;
       options.writes.emplace_back(name);
       arguments = arguments.subspan(joined ? 1 : 2);
+    } else if (option == "--dos") {
+      options.dos = true;
+      arguments = arguments.subspan(1);
+    } else if (option == "--drive" || option.starts_with("--drive=") || option == "--com" ||
+               option.starts_with("--com=")) {
+      const bool com = option.starts_with("--com");
+      const std::size_t name_length = com ? 5 : 7;
+      const bool joined = option.size() > name_length;
+      if (!joined && arguments.size() < 2) {
+        options.bad_dos = true;
+        arguments = arguments.subspan(1);
+        continue;
+      }
+      const std::string_view value = joined ? option.substr(name_length + 1) : std::string_view(arguments[1]);
+      arguments = arguments.subspan(joined ? 1 : 2);
+      if (com) {
+        const bool port = value.size() == 1 && value[0] >= '1' && value[0] <= '9';
+        if (!port || options.com) options.bad_dos = true;
+        if (port) options.com = value[0] - '0';
+        continue;
+      }
+      options.dos = true;
+      // L:=DIR, L a drive letter in either case.
+      const char letter = value.empty() ? '\0' : AsciiUpper(value[0]);
+      if (value.size() < 4 || letter < 'A' || letter > 'Z' || value.substr(1, 2) != ":=") {
+        options.bad_dos = true;
+        continue;
+      }
+      DriveOption drive{letter, std::string(value.substr(3))};
+      for (const DriveOption& other : options.drives)
+        if (other.letter == drive.letter || other.folder == drive.folder) options.bad_dos = true;
+      options.drives.push_back(std::move(drive));
     } else {
       break;
     }

@@ -28,9 +28,17 @@ std::string HomePath(std::string_view command_text);
 enum class TailKind { kHomePath, kHelp, kVersion, kCheck };
 TailKind ClassifyTail(std::span<const char* const> arguments);
 
+// A drive a DOS door sees a host folder as: --drive L:=DIR.
+struct DriveOption {
+  char letter = 'C';   // upper case
+  std::string folder;  // as typed
+};
+
 // The options in front of the path, in any order: --check; --socket N,
-// the caller's socket that the host passes (its descriptor number); and
-// --write NAME (or --write=NAME), as often as there are files to write.
+// the caller's socket that the host passes (its descriptor number);
+// --write NAME (or --write=NAME), as often as there are files to write;
+// --dos, --drive L:=DIR (as often as there are drives) and --com N, for a
+// DOS door.
 struct TailOptions {
   bool check = false;
   bool socket_given = false;
@@ -40,6 +48,12 @@ struct TailOptions {
   std::vector<std::string> writes;
   // A --write without a NAME, or with a NAME of no format: the usage.
   bool bad_write = false;
+  bool dos = false;  // --dos, or a --drive
+  std::vector<DriveOption> drives;
+  std::optional<int> com;  // the COM port, 1 to 9
+  // A malformed --drive or --com, a drive letter or a folder given twice:
+  // the usage.
+  bool bad_dos = false;
   std::span<const char* const> rest;  // the path, and whatever follows
 };
 TailOptions ReadOptions(std::span<const char* const> arguments);

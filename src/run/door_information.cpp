@@ -24,7 +24,7 @@ std::span<const std::string> RunWrites(const std::vector<std::string>& writes) {
 
 PlannedFile PlanRunFile(std::string_view typed, const DropFileReading& reading,
                         const FormingContext& context) {
-  PlannedFile file = NameFile(typed);
+  PlannedFile file = NameFile(typed, context.dos.has_value());
   RefuseInputAsOutput(file, reading.path);
   FormFile(file, reading.caller, context);
   return file;

@@ -27,15 +27,13 @@ int Convert(Session& s, const RunPlan& plan) {
   s.console.ClearScreen();
   // The door information was read before the console was made; a failure
   // of that reading is this step's.
-  if (plan.read_error) throw *plan.read_error;
+  if (plan.error) throw *plan.error;
   const DropFileReading& reading = *plan.reading;
   const std::string date_phrase = DatePhrase(DateText(plan.now));
   const std::string time_phrase = TimePhrase(TimeText(plan.now));
   // Every file is formed and checked before the first is opened: a value
   // a format cannot hold fails the run before anything is written.
-  FormingContext context;
-  if (plan.on_socket()) context.socket = plan.socket.handle;
-  context.now = plan.now;
+  const FormingContext context = plan.ForFiles();
   std::vector<PlannedFile> planned;
   planned.reserve(plan.writes.size());
   for (const std::string& name : plan.writes) planned.push_back(PlanRunFile(name, reading, context));

@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "platform/paths.h"
 #include "run/check_report.h"
 #include "run/door_information.h"
 
@@ -19,6 +20,33 @@ struct InPlace {
 template <typename Make>
 InPlace(Make) -> InPlace<Make>;
 
+// The drives, each folder found (in any letter case) and made a real path;
+// 76 for one that is not there.
+DosTerms DrivesOf(const std::vector<DriveOption>& options) {
+  DosTerms dos;
+  for (const DriveOption& drive : options) {
+    const std::optional<FoundPath> found = FindPathAndKind(drive.folder);
+    if (!found || found->kind != PathKind::kDirectory)
+      Raise(76, Step::kResolvePath,
+            "the folder of --drive " + std::string(1, drive.letter) + ": is not there", drive.folder);
+    dos.drives.push_back({drive.letter, RealDirectory(found->path)});
+  }
+  return dos;
+}
+
+// --com N: the caller is remote on COM N, at its own rate, 38400 where the
+// file gives none or calls the caller local.
+void OnComPort(CallerRecord& caller, int port) {
+  constexpr LineSource kOption{kOptionLine};
+  const std::optional<std::string>& baud = caller.Get(CallerField::kBaud);
+  const std::optional<std::string> digits = baud ? NumberDigits(*baud) : std::nullopt;
+  if (caller.local() || !digits || *digits == "0")
+    caller.Set(CallerField::kBaud, std::string("38400"), kOption);
+  caller.Set(CallerField::kPort, std::to_string(port), kOption);
+  caller.comm = CommType::kSerial;
+  caller.comm_source = kOption;
+}
+
 }  // namespace
 
 RunPlan PlanRun(const TailOptions& options, Clock& clock, FileTable& files, bool for_report) {
@@ -28,20 +56,31 @@ RunPlan PlanRun(const TailOptions& options, Clock& clock, FileTable& files, bool
   const bool refused = plan.socket.refused >= 0;
   // An option this program does not know is a mistake in the door script,
   // not a home path: a home path that starts with "-" is given as "./-".
-  plan.usage = (options.socket_given && !options.socket) || options.bad_write ||
+  plan.usage = (options.socket_given && !options.socket) || options.bad_write || options.bad_dos ||
                (!refused && (plan.typed.empty() || plan.typed.front() == '-'));
+  plan.com = options.com;
   const std::span<const std::string> writes = RunWrites(options.writes);
   plan.writes.assign(writes.begin(), writes.end());
   plan.now = clock.Now();
-  if (!plan.usage && !refused) {
-    plan.read_error = Raised([&] {
+  if (!plan.usage && !refused)
+    plan.error = Raised([&] {
+      if (options.dos) plan.dos = DrivesOf(options.drives);
+    });
+  // Two drives of one folder, found once their folders are real paths.
+  if (plan.dos)
+    for (std::size_t i = 0; i < plan.dos->drives.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        if (plan.dos->drives[i].folder == plan.dos->drives[j].folder) plan.usage = true;
+  if (!plan.usage && !refused && !plan.error) {
+    plan.error = Raised([&] {
       plan.reading.emplace(InPlace{[&] {
         return ReadDoorInformation(files, plan.typed, {ReachOf(options.writes), plan.now.epoch_seconds});
       }});
     });
     // A reading that failed may leave its file open; one that did not
     // closed it.
-    if (plan.read_error) files.CloseAllQuietly();
+    if (plan.error) files.CloseAllQuietly();
+    if (plan.reading && plan.com) OnComPort(plan.reading->caller, *plan.com);
   }
   if (plan.reading && !options.socket_given) plan.socket = DropFileSocket(*plan.reading, for_report);
   std::string charset;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "dropfiles/dos_terms.h"
+#include "dropfiles/formed_line.h"
 #include "dropfiles/reading.h"
 #include "errors/numbered_error.h"
 #include "files/file_table.h"
@@ -30,14 +32,28 @@ struct RunPlan {
   // The files to write, in order: those --write named, else DOORFILE.SR.
   std::vector<std::string> writes;
   LocalTime now;
-  // The door information, or the error its reading raised: raised in the
-  // run's own step, after the screen is cleared.
+  // For a DOS door (--dos, --drive): the drives it sees, each folder a
+  // real path; and the COM port it reaches the caller through (--com).
+  std::optional<DosTerms> dos;
+  std::optional<int> com;
+  // The door information, or the error its reading (or a drive's folder)
+  // raised: raised in the run's own step, after the screen is cleared.
   std::optional<DropFileReading> reading;
-  std::optional<NumberedError> read_error;
+  std::optional<NumberedError> error;
   // What the system tells of standard output, and how the run draws.
   StandardOutputFacts output;
   std::optional<ConsoleOutput> console;  // always there once planned
   bool on_socket() const { return socket.from != CallerSocket::From::kNone; }
+  // What every file is formed for: the socket drawn on, the instant, the
+  // DOS door's terms.
+  FormingContext ForFiles() const {
+    FormingContext context;
+    if (on_socket()) context.socket = socket.handle;
+    context.now = now;
+    context.dos = dos;
+    context.com = com;
+    return context;
+  }
 };
 
 // The plan for `options`, reading the clock once and the door information

@@ -275,6 +275,8 @@ std::string AbsolutePath(const std::string& path) {
 
 std::string NativeSeparators(std::string_view path) { return std::string(path); }
 
+std::optional<std::string> ShortPathName(const std::string&) { return std::nullopt; }
+
 std::string RealDirectory(const std::string& directory) {
   char* real = realpath(directory.c_str(), nullptr);
   if (real == nullptr) return AbsolutePath(directory);

@@ -197,6 +197,17 @@ std::string NativeSeparators(std::string_view path) {
 
 std::string RealDirectory(const std::string& directory) { return AbsolutePath(directory); }
 
+std::optional<std::string> ShortPathName(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  const DWORD length = GetShortPathNameW(wide.c_str(), nullptr, 0);
+  if (length == 0) return path;
+  std::wstring short_path(length, L'\0');
+  const DWORD written = GetShortPathNameW(wide.c_str(), short_path.data(), length);
+  if (written == 0 || written >= length) return path;
+  short_path.resize(written);
+  return Utf8(short_path);
+}
+
 std::string InDirectory(const std::string& directory, std::string_view name) {
   std::string path = directory;
   const bool drive_alone = path.size() == 2 && HasDriveLetter(path);
