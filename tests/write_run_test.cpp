@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -131,6 +132,51 @@ TEST_F(WriteRunTest, EachFormatIsWrittenInItsFullLayout) {
   const std::string written = ReadFile(root / "node/DOORFILE.SR");
   ASSERT_EQ(Run({root / "drop/DOOR.SYS"}).status, 0);
   EXPECT_EQ(ReadFile(root / "node/DOORFILE.SR"), written);
+}
+
+// Every format for a DOS door on COM1 that sees the scratch folder as C:,
+// byte for byte: the caller remote on COM1, the folder lines as C:\NODE\,
+// 546 minutes where a seconds line stands beside them, DOOR.SYS's empty
+// password NONE, the bare names in upper case.  BBSDEV.DRP cannot say COM1.
+TEST_F(WriteRunTest, EachFormatInADosDoorsTerms) {
+  std::string input = RichDoorSys();
+  input.replace(input.find("\r\n2700\r\n45\r\n"), 12, "\r\n36000\r\n600\r\n");
+  WriteFile(root / "drop/DOOR.SYS", input);
+  const std::vector<std::string> outputs = {"doorfile.sr",  "sfdoors.dat", "door.sys",    "door32.sys",
+                                            "dorinfo2.def", "chain.txt",   "callinfo.bbs"};
+  const bool windows = test::TestsWindowsBinary();
+  std::vector<std::string> arguments = {"--drive", "c:=" + (windows ? WindowsPath(root.path()) : root.path()),
+                                        "--com", "1"};
+  for (const std::string& name : outputs) arguments.insert(arguments.end(), {"--write", name});
+  arguments.push_back(root / "drop/DOOR.SYS");
+  const test::ProcessResult run = Run(arguments);
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::vector<std::string> upper;
+  for (const std::string& name : outputs) {
+    std::string name_upper = name;
+    for (char& c : name_upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    SCOPED_TRACE(name_upper);
+    EXPECT_EQ(ReadFile(root / ("node/" + name_upper)), ReadFile(kGolden + "/dos/" + name_upper));
+    upper.push_back(name_upper);
+  }
+  std::sort(upper.begin(), upper.end());
+  EXPECT_EQ(Names(root / "node"), upper);
+  std::filesystem::remove_all(root / "node");
+  mkdir((root / "node").c_str(), 0755);
+  EXPECT_EQ(Run({"--com", "1", "--write", "BBSDEV.DRP", root / "drop/DOOR.SYS"}).status, 5);
+  EXPECT_EQ(Run({"--drive", "C:=" + root / "nowhere", root / "drop/DOOR.SYS"}).status, 76);
+  for (const std::vector<std::string>& usage :
+       {std::vector<std::string>{"--com", "0"},
+        {"--com", "10"},
+        {"--drive", "C:" + root.path()},
+        {"--drive", "1:=" + root.path()},
+        {"--drive=C:=" + root.path(), "--drive", "c:=" + root / "node"},
+        {"--drive", "C:=" + root.path(), "--drive", "D:=" + root / "node/../"}}) {
+    std::vector<std::string> with_path = usage;
+    with_path.push_back(root / "drop/DOOR.SYS");
+    EXPECT_EQ(Run(with_path).status, 201) << usage.back();
+  }
+  EXPECT_EQ(Names(root / "node"), std::vector<std::string>{"PAXLOR.ERR"});
 }
 
 // Lines past those the reader needs are read when they are there; a file

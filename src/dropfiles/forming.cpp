@@ -45,7 +45,7 @@ class Former {
     const bool security = spec.form == Form::kNumber && spec.field == CallerField::kSecurity;
     if ((minutes || security) && formed.origin.kind == Kind::kNumber) {
       const int most = minutes && seconds_line_ ? kDosMinutesWithSeconds : kDosCount;
-      if (Capped(formed.text) > most) {
+      if (formed.text.size() > kLongestCount || std::stoi(formed.text) > most) {
         formed.note = "at most " + std::to_string(most) + " for a DOS door, from " + formed.text +
                       (most == kDosMinutesWithSeconds
                            ? ": the file's seconds line holds 32760 at most, and the two agree"

@@ -116,6 +116,21 @@ void ReportCaller(Report& r, const DropFileReading& reading) {
   r.Fact("caller", std::string(CommName(caller.comm)) + " (" + LinesText(caller.comm_source) + ")");
 }
 
+// The DOS door's terms: the drives it sees, and its COM port.
+void ReportDos(Report& r, const RunPlan& plan) {
+  if (!plan.dos && !plan.com) return;
+  r.Section("dos");
+  if (plan.dos) {
+    for (const DosDrive& drive : plan.dos->drives)
+      r.Fact("drive-" + std::string(1, drive.letter), r.Path(drive.folder));
+    if (plan.dos->drives.empty())
+      r.Fact("drives", ShortPathName("").has_value() ? "none: the folders' 8.3 short names, as Windows gives them"
+                                                     : "none: the root is C:, as with --drive C:=/");
+  }
+  if (plan.com)
+    r.Fact("com", "COM" + std::to_string(*plan.com) + " (from --com): every file says a remote caller there");
+}
+
 // One file the run would write: its lines and where each comes from, its
 // spellings, and its open, probed instead of made.  The planning's error
 // goes to `planned`, the probe's to `opened`.
@@ -150,6 +165,7 @@ void ReportFile(Report& r, FileTable& files, std::string_view typed, const DropF
       if (line.cut_from != 0)
         value +=
             "; cut to " + std::to_string(line.text.size()) + " bytes from " + std::to_string(line.cut_from);
+      if (!line.note.empty()) value += "; " + r.Plain(line.note);
       r.Fact("line-" + std::to_string(i + 1), value);
     }
   }
@@ -318,6 +334,7 @@ int CheckSteps(const RunPlan& plan, FileTable& files, ByteOutput& out, bool unic
   const ShortFile* read = short_file ? &*short_file : nullptr;
   ReportInput(r, typed, reading, read, files.last_lock_wait());
   if (reading != nullptr) ReportCaller(r, *reading);
+  ReportDos(r, plan);
   const FormingContext context = plan.ForFiles();
   error = ReportOutput(r, files, plan.writes, reading, context, error);
   const std::optional<NumberedError> fatal = ReportLog(r, files);
