@@ -56,8 +56,8 @@ std::string WithoutLeadingZeros(const std::string& digits) {
 
 // What DOORFILE.SR gets from a caller that went through `format`, given
 // what it got from the caller itself: the same lines but where `format`
-// cannot carry a value.
-std::vector<std::string> ThroughFormat(DropFormat format, std::vector<std::string> lines) {
+// cannot carry a value; `dos` for a file in a DOS door's terms.
+std::vector<std::string> ThroughFormat(DropFormat format, std::vector<std::string> lines, bool dos) {
   std::string& name = lines[0];
   std::string& rate = lines[4];
   std::string& port = lines[5];
@@ -106,22 +106,31 @@ std::vector<std::string> ThroughFormat(DropFormat format, std::vector<std::strin
     default:
       break;
   }
+  // For a DOS door the minutes beside a seconds line agree with it: at most
+  // 546.  (Its paths, its security level and the lines it fills with NONE
+  // are no part of DOORFILE.SR.)
+  if (dos && (format == DropFormat::kDoorSys || format == DropFormat::kCallinfoBbs))
+    minutes = std::to_string(std::min(std::stoi(minutes), 546));
   return lines;
 }
 
 TEST(DropFileConversionTest, EveryFileThroughEveryFormatAndBack) {
-  FormingContext context;
-  context.directory = "/srv/bbs/node1";
-  for (const auto& [fixture, path] : Fixtures()) {
-    const CallerRecord caller = ReadFixture(path);
-    const std::vector<std::string> direct = DoorfileSr(caller);
-    for (DropFormat format : ReadFormats()) {
-      SCOPED_TRACE(fixture + " through " + std::string(FormatName(format)));
-      const std::vector<std::string> written = Texts(FormLines(format, caller, context));
-      ASSERT_GE(static_cast<int>(written.size()), RequiredLines(format, written));
-      const CallerRecord back = ReadCaller(format, written, OutputName(format));
-      EXPECT_EQ(back.local(), caller.local()) << "local stays local, remote stays remote";
-      EXPECT_EQ(DoorfileSr(back), ThroughFormat(format, direct));
+  for (const bool dos : {false, true}) {
+    FormingContext context;
+    context.directory = dos ? "C:\\NODE1\\" : "/srv/bbs/node1";
+    if (dos) context.dos = DosTerms{};
+    for (const auto& [fixture, path] : Fixtures()) {
+      const CallerRecord caller = ReadFixture(path);
+      const std::vector<std::string> direct = DoorfileSr(caller);
+      for (DropFormat format : ReadFormats()) {
+        SCOPED_TRACE(fixture + " through " + std::string(FormatName(format)) +
+                     (dos ? " for a DOS door" : ""));
+        const std::vector<std::string> written = Texts(FormLines(format, caller, context));
+        ASSERT_GE(static_cast<int>(written.size()), RequiredLines(format, written));
+        const CallerRecord back = ReadCaller(format, written, OutputName(format));
+        EXPECT_EQ(back.local(), caller.local()) << "local stays local, remote stays remote";
+        EXPECT_EQ(DoorfileSr(back), ThroughFormat(format, direct, dos));
+      }
     }
   }
 }
