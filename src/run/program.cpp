@@ -83,6 +83,11 @@ std::string HelpBody() {
          "(its line 2) or a BBSDEV.DRP of comm type socket (its line 3) is drawn\n"
          "on too, when no --socket is given.\n"
          "\n"
+         "paxlor --dos HOME (or FILE) writes the files for a DOS door: its folder\n"
+         "lines as the door sees them, the counts a 16-bit door holds.  Give\n"
+         "--drive L:=DIR for each drive L: it sees the host folder DIR as, and\n"
+         "--com N where it reaches the caller through COM N (1 to 9).\n"
+         "\n"
          "A failure is logged to PAXLOR.ERR in the current directory.  Exit\n"
          "status: 0 for a conversion, 201 without a path, the error number (1 to\n"
          "254) for a logged error, 255 when even the log could not be written.\n";
