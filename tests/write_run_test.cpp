@@ -179,6 +179,18 @@ TEST_F(WriteRunTest, EachFormatInADosDoorsTerms) {
   EXPECT_EQ(Names(root / "node"), std::vector<std::string>{"PAXLOR.ERR"});
 }
 
+// The dates of the files after 2038, on every build: a 32-bit one too
+// (armhf, the x86 paxlor.exe), whose plain time would have ended then.
+TEST_F(WriteRunTest, DatesPast2038) {
+  const test::ProcessResult run =
+      RunRedirected({"--write", "DOOR.SYS", "--write", "BBSDEV.DRP", root / "drop/DOOR.SYS"}, root / "node",
+                    {"PAXLOR_TEST_CLOCK=2040-06-01T12:00:00Z", "TZ=UTC"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string door_sys = ReadFile(root / "node/DOOR.SYS");
+  EXPECT_NE(door_sys.find("\r\n06/01/40\r\n"), std::string::npos) << door_sys;
+  EXPECT_NE(ReadFile(root / "node/BBSDEV.DRP").find("\r\n2040-06-01T12:45:00Z\r\n"), std::string::npos);
+}
+
 // Lines past those the reader needs are read when they are there; a file
 // that stops early, or a later line too long for any reader, is read as
 // before.

@@ -66,11 +66,11 @@ RunPlan PlanRun(const TailOptions& options, Clock& clock, FileTable& files, bool
     plan.error = Raised([&] {
       if (options.dos) plan.dos = DrivesOf(options.drives);
     });
-  // Two drives of one folder, found once their folders are real paths.
+  // Two drives of one folder, found once their folders are there.
   if (plan.dos)
     for (std::size_t i = 0; i < plan.dos->drives.size(); ++i)
       for (std::size_t j = 0; j < i; ++j)
-        if (plan.dos->drives[i].folder == plan.dos->drives[j].folder) plan.usage = true;
+        if (SameFile(plan.dos->drives[i].folder, plan.dos->drives[j].folder)) plan.usage = true;
   if (!plan.usage && !refused && !plan.error) {
     plan.error = Raised([&] {
       plan.reading.emplace(InPlace{[&] {
