@@ -244,13 +244,6 @@ constexpr std::array kCallinfoBbs{
 static_assert(kSfdoorsDat.size() == 32 && kDoorSys.size() == 52 && kDoor32Sys.size() == 11 &&
               kDorinfoDef.size() == 13 && kChainTxt.size() == 30 && kCallinfoBbs.size() == 36);
 
-// The line of `layout` (from 1) that first has `form`; 0 where none has.
-constexpr int FirstLineOf(std::span<const LineSpec> layout, Form form) {
-  for (std::size_t i = 0; i < layout.size(); ++i)
-    if (layout[i].form == form) return static_cast<int>(i + 1);
-  return 0;
-}
-
 struct FormatInfo {
   constexpr FormatInfo(DropFormat format, std::string_view name, std::string_view screen_name,
                        std::string_view note, int required, std::span<const LineSpec> layout)

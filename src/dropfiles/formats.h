@@ -106,6 +106,13 @@ struct LineSpec {
 // The lines of a format, line 1 first.
 std::span<const LineSpec> Layout(DropFormat format);
 
+// The line of `layout` (from 1) that first has `form`; 0 where none has.
+constexpr int FirstLineOf(std::span<const LineSpec> layout, Form form) {
+  for (std::size_t i = 0; i < layout.size(); ++i)
+    if (layout[i].form == form) return static_cast<int>(i + 1);
+  return 0;
+}
+
 // The lines a file of `format` must have: a shorter file is input past
 // its end.  `lines` holds the lines read so far (CALLINFO.BBS reads two
 // more when its baud code is 7).

@@ -40,13 +40,6 @@ std::optional<std::string> WholeMinutes(std::string_view line) {
   return minutes.empty() ? "0" : minutes;
 }
 
-// The line of `layout` (from 1) that first has `form`; 0 where none has.
-int LineOfForm(std::span<const LineSpec> layout, Form form) {
-  for (std::size_t i = 0; i < layout.size(); ++i)
-    if (layout[i].form == form) return static_cast<int>(i + 1);
-  return 0;
-}
-
 // Reads a format's lines into the record by its layout: every field on a
 // line of its own, a name split over two lines joined again, each encoded
 // line read back by its form (line_forms.h).  The first line that holds a
@@ -126,7 +119,7 @@ void ReadByLayout(std::span<const LineSpec> layout, std::span<const std::string>
           tells(true, line);
         } else if (text == kOtherRateCode) {
           // The rate stands on the format's rate line, when the file has it.
-          const int rate_line = LineOfForm(layout, Form::kRate);
+          const int rate_line = FirstLineOf(layout, Form::kRate);
           if (rate_line > 0 && static_cast<std::size_t>(rate_line) <= lines.size())
             set(spec.field, NumberOrText(lines[static_cast<std::size_t>(rate_line - 1)]), {line, rate_line});
         } else {
@@ -184,7 +177,7 @@ struct Quirks {
 
   // The line of `form`, and its number; empty where the file stops before.
   std::pair<std::string_view, int> Line(Form form) const {
-    const int n = LineOfForm(layout, form);
+    const int n = FirstLineOf(layout, form);
     if (n == 0 || static_cast<std::size_t>(n) > lines.size()) return {{}, n};
     return {lines[static_cast<std::size_t>(n - 1)], n};
   }

@@ -23,7 +23,7 @@ std::string DirectoryOf(const std::string& path) {
 // names as if its root were C:.
 std::string DosDirectory(const std::string& folder, const DosTerms& dos) {
   if (!dos.drives.empty()) return DosFolder(folder, dos.drives);
-  if (const std::optional<std::string> short_path = ShortPathName(folder)) return DosShortFolder(*short_path);
+  if (NamesHaveShortForms()) return DosShortFolder(ShortPathName(folder));
   const DosDrive root[] = {{'C', "/"}};
   return DosFolder(folder, root);
 }

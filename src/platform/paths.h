@@ -100,10 +100,13 @@ std::string AbsolutePath(const std::string& path);
 // when it cannot be resolved.
 std::string RealDirectory(const std::string& directory);
 
+// Whether the system's names have an 8.3 short form (Windows).
+bool NamesHaveShortForms();
+
 // The 8.3 short form of the existing `path` (GetShortPathNameW; the long
-// form of a part that has no short name); nothing on a system whose names
-// have no short form.
-std::optional<std::string> ShortPathName(const std::string& path);
+// form of a part that has no short name); `path` itself on a system whose
+// names have none.
+std::string ShortPathName(const std::string& path);
 
 // `path` with the system's own separators: on Windows every '/' a '\\',
 // as Windows shows a path; elsewhere as it stands.

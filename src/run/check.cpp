@@ -124,9 +124,8 @@ void ReportDos(Report& r, const RunPlan& plan) {
     for (const DosDrive& drive : plan.dos->drives)
       r.Fact("drive-" + std::string(1, drive.letter), r.Path(drive.folder));
     if (plan.dos->drives.empty())
-      r.Fact("drives", ShortPathName("").has_value()
-                           ? "none: the folders' 8.3 short names, as Windows gives them"
-                           : "none: the root is C:, as with --drive C:=/");
+      r.Fact("drives", NamesHaveShortForms() ? "none: the folders' 8.3 short names, as Windows gives them"
+                                             : "none: the root is C:, as with --drive C:=/");
   }
   if (plan.com)
     r.Fact("com", "COM" + std::to_string(*plan.com) + " (from --com): every file says a remote caller there");

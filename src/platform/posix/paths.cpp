@@ -275,7 +275,9 @@ std::string AbsolutePath(const std::string& path) {
 
 std::string NativeSeparators(std::string_view path) { return std::string(path); }
 
-std::optional<std::string> ShortPathName(const std::string&) { return std::nullopt; }
+bool NamesHaveShortForms() { return false; }
+
+std::string ShortPathName(const std::string& path) { return path; }
 
 std::string RealDirectory(const std::string& directory) {
   char* real = realpath(directory.c_str(), nullptr);

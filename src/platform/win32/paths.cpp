@@ -197,7 +197,9 @@ std::string NativeSeparators(std::string_view path) {
 
 std::string RealDirectory(const std::string& directory) { return AbsolutePath(directory); }
 
-std::optional<std::string> ShortPathName(const std::string& path) {
+bool NamesHaveShortForms() { return true; }
+
+std::string ShortPathName(const std::string& path) {
   const std::wstring wide = Wide(path);
   const DWORD length = GetShortPathNameW(wide.c_str(), nullptr, 0);
   if (length == 0) return path;
