@@ -51,10 +51,8 @@ class ReachableCopy {
 
 ReachableCopy g_reachable_copy;
 
-}  // namespace
-
-ProcessResult RunRedirected(const std::vector<std::string>& arguments, const std::string& directory,
-                            const std::vector<std::string>& environment, const ProcessLimits& limits) {
+ProcessResult RunOnce(const std::vector<std::string>& arguments, const std::string& directory,
+                      const std::vector<std::string>& environment, const ProcessLimits& limits) {
   int out[2];
   if (limits.socket_output ? socketpair(AF_UNIX, SOCK_STREAM, 0, out) != 0 : pipe(out) != 0) return {};
   if (limits.pipe_size > 0) fcntl(out[1], F_SETPIPE_SZ, limits.pipe_size);
@@ -147,6 +145,21 @@ ProcessResult RunRedirected(const std::vector<std::string>& arguments, const std
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.clock = ReadingsBetween(wall_started, WallNanoseconds());
+  return result;
+}
+
+}  // namespace
+
+ProcessResult RunRedirected(const std::vector<std::string>& arguments, const std::string& directory,
+                            const std::vector<std::string>& environment, const ProcessLimits& limits) {
+  ProcessResult result = RunOnce(arguments, directory, environment, limits);
+  // Status 1 and not a byte is the emulator's own failure to start (Wine
+  // now and then, when many start at once): paxlor never ends with 1, as
+  // no error has that number.  The run is tried once more.
+  const char* runner = std::getenv("PAXLOR_TEST_RUNNER");
+  if (runner != nullptr && *runner != '\0' && result.status == 1 && result.output.empty() &&
+      !limits.stuck_reader)
+    result = RunOnce(arguments, directory, environment, limits);
   return result;
 }
 
