@@ -45,6 +45,10 @@ enum class Step : std::uint32_t {
   kFindAppendPosition = 0x1500'0004,
   // the caller's socket
   kSocketCheck = 0x1600'0001,
+  // the door started after the files
+  kFindDoor = 0x1700'0001,
+  kDoorArgument = 0x1700'0002,
+  kStartDoor = 0x1700'0003,
   // console
   kSetColour = 0x2100'0001,
   kMoveCursor = 0x2100'0002,

@@ -22,6 +22,7 @@
 #include "run/check_report.h"
 #include "run/command_tail.h"
 #include "run/console_choice.h"
+#include "run/door_command.h"
 #include "run/door_information.h"
 #include "run/error_trap.h"
 #include "run/exit_status.h"
@@ -135,8 +136,8 @@ void ReportDos(Report& r, const RunPlan& plan) {
 // spellings, and its open, probed instead of made.  The planning's error
 // goes to `planned`, the probe's to `opened`.
 void ReportFile(Report& r, FileTable& files, std::string_view typed, const DropFileReading* reading,
-                const FormingContext& context, std::optional<NumberedError>& planned,
-                std::optional<NumberedError>& opened) {
+                const FormingContext& context, std::vector<PlannedFile>& named,
+                std::optional<NumberedError>& planned, std::optional<NumberedError>& opened) {
   r.Section("output");
   PlannedFile file;
   if (const std::optional<NumberedError> unnamed =
@@ -169,6 +170,7 @@ void ReportFile(Report& r, FileTable& files, std::string_view typed, const DropF
       r.Fact("line-" + std::to_string(i + 1), value);
     }
   }
+  named.push_back(file);
   std::string others;
   for (std::size_t i = 1; i < file.names.size(); ++i)
     others += (others.empty() ? "" : ", ") + r.Shown(file.names[i]);
@@ -188,17 +190,27 @@ void ReportFile(Report& r, FileTable& files, std::string_view typed, const DropF
   }
 }
 
-// The writes the run would make, in its order: every file formed, then
-// each opened.  Returns the first error of the run, the read's or theirs.
-std::optional<NumberedError> ReportOutput(Report& r, FileTable& files, const std::vector<std::string>& writes,
-                                          const DropFileReading* reading, const FormingContext& context,
-                                          std::optional<NumberedError> error) {
-  std::optional<NumberedError> planned;
-  std::optional<NumberedError> opened;
-  for (const std::string& typed : writes) ReportFile(r, files, typed, reading, context, planned, opened);
-  if (!error) error = planned;
-  if (!error) error = opened;
-  return error;
+// The door the run would start, its placeholders replaced by the files
+// `named`; the error that keeps it from starting goes to `refused`.
+void ReportDoor(Report& r, const DoorPlan& door, const std::vector<PlannedFile>& named,
+                std::optional<NumberedError>& refused) {
+  r.Section("door");
+  std::optional<DoorCommand> command;
+  refused = Raised([&] { command = FormDoorCommand(door, named); });
+  const std::vector<std::string>& arguments = command ? command->arguments : door.command;
+  std::string line;
+  for (const std::string& argument : arguments) line += (line.empty() ? "" : " ") + r.Path(argument);
+  r.Fact("command", line);
+  if (door.program)
+    r.Fact("program", r.Path(NativeSeparators(AbsolutePath(door.program->path))) +
+                          (door.program->searched ? " (found by the search)" : " (as given)"));
+  if (refused) {
+    r.Fact("started", "refused: " + RefusalText(r, *refused) + " (the door, not a drop file)");
+    return;
+  }
+  r.Fact("BBSDEV_DRP", command->bbsdev_drp ? r.Path(*command->bbsdev_drp)
+                                           : std::string("removed: no BBSDEV.DRP is written"));
+  r.Fact("started", "after the final screen's pause of about two seconds (--check starts nothing)");
 }
 
 // A failed run logs its error; a log that cannot be written ends it in
@@ -335,9 +347,19 @@ int CheckSteps(const RunPlan& plan, FileTable& files, ByteOutput& out, bool unic
   ReportInput(r, typed, reading, read, files.last_lock_wait());
   if (reading != nullptr) ReportCaller(r, *reading);
   ReportDos(r, plan);
+  // The writes the run would make, in its order: every file formed, the
+  // door looked for, then each file opened.  The first error is the run's.
   const FormingContext context = plan.ForFiles();
-  error = ReportOutput(r, files, plan.writes, reading, context, error);
+  std::optional<NumberedError> planned;
+  std::optional<NumberedError> opened;
+  std::vector<PlannedFile> named;
+  for (const std::string& write : plan.writes)
+    ReportFile(r, files, write, reading, context, named, planned, opened);
   const std::optional<NumberedError> fatal = ReportLog(r, files);
+  std::optional<NumberedError> door;
+  if (plan.door) ReportDoor(r, *plan.door, named, door);
+  for (const std::optional<NumberedError>* next : {&planned, &door, &opened})
+    if (!error) error = *next;
   ReportTerminal(r, plan.socket, console);
   const int status = ReportResult(r, error, fatal, typed, read);
   r.Send();

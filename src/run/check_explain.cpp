@@ -68,8 +68,13 @@ std::optional<ShortFile> ReadShortFile(std::string_view typed) {
 }
 
 void Explain(Report& r, const NumberedError& error, std::string_view typed, const ShortFile* read) {
-  if (!error.file().empty()) r.Fact("file", r.Path(AbsolutePath(error.file())));
+  // The door's errors share their numbers with the drop files': 53 is a
+  // door not found as much as a drop file.
+  const bool door =
+      error.step() == Step::kFindDoor || error.step() == Step::kDoorArgument || error.step() == Step::kStartDoor;
+  if (!error.file().empty()) r.Fact(door ? "door" : "file", r.Path(AbsolutePath(error.file())));
   if (!error.why().empty()) r.Fact("why", r.Plain(error.why()));
+  if (door) return;
   const std::string last(LastComponent(typed));
   auto known_names = [&r](const std::string& name) {
     r.Fact("known-names", KnownNames());

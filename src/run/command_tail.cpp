@@ -106,7 +106,13 @@ TailOptions ReadOptions(std::span<const char* const> arguments) {
       break;
     }
   }
-  options.rest = arguments;
+  std::size_t path_end = 0;
+  while (path_end < arguments.size() && std::string_view(arguments[path_end]) != "--") ++path_end;
+  options.rest = arguments.first(path_end);
+  if (path_end < arguments.size()) {
+    options.door_given = true;
+    options.door.assign(arguments.begin() + static_cast<std::ptrdiff_t>(path_end) + 1, arguments.end());
+  }
   return options;
 }
 

@@ -38,7 +38,8 @@ struct DriveOption {
 // the caller's socket that the host passes (its descriptor number);
 // --write NAME (or --write=NAME), as often as there are files to write;
 // --dos, --drive L:=DIR (as often as there are drives) and --com N, for a
-// DOS door.
+// DOS door.  Then the path, and the door after the first argument that is
+// exactly `--`.
 struct TailOptions {
   bool check = false;
   bool socket_given = false;
@@ -54,7 +55,12 @@ struct TailOptions {
   // A malformed --drive or --com, a drive letter or a folder given twice:
   // the usage.
   bool bad_dos = false;
-  std::span<const char* const> rest;  // the path, and whatever follows
+  std::span<const char* const> rest;  // the path: what stands before a `--`
+  // `-- DOOR [ARG]...`, after the path: the door the run starts once its
+  // files are written.  Nothing after the `--` is an option of this
+  // program.  A `--` with nothing after it: the usage.
+  bool door_given = false;
+  std::vector<std::string> door;
 };
 TailOptions ReadOptions(std::span<const char* const> arguments);
 

@@ -1,11 +1,13 @@
 #include "run/run.h"
 
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "run/clock_texts.h"
+#include "run/door_command.h"
 #include "run/door_information.h"
 #include "run/error_trap.h"
 #include "run/exit_status.h"
@@ -23,6 +25,18 @@ int UsagePath(Session& s) {
   return EndOfRun(s, kUsageStatus);
 }
 
+// The door starts on the terminal, the signals and the files as the end of
+// a run leaves them.  A door that cannot be started is an error of the
+// run's, with its screen and its line in the log.
+int StartTheDoor(Session& s, const DoorCommand& door) {
+  s.files.CloseAll();
+  s.console.Finish();
+  s.keyboard.Restore();
+  const int status = StartDoor(door);
+  s.trap.ending = true;
+  return status;
+}
+
 int Convert(Session& s, const RunPlan& plan) {
   s.console.ClearScreen();
   // The door information was read before the console was made; a failure
@@ -37,6 +51,9 @@ int Convert(Session& s, const RunPlan& plan) {
   std::vector<PlannedFile> planned;
   planned.reserve(plan.writes.size());
   for (const std::string& name : plan.writes) planned.push_back(PlanRunFile(name, reading, context));
+  // The door is found before anything is written, its arguments checked.
+  std::optional<DoorCommand> door;
+  if (plan.door) door = FormDoorCommand(*plan.door, planned);
   PaintRunScreen(s.console, SummaryOf(reading.caller), time_phrase, date_phrase, reading.screen_name);
   s.console.Present();
   CountPause();
@@ -47,7 +64,12 @@ int Convert(Session& s, const RunPlan& plan) {
   }
   CountPause();
   PaintFinalStatus(s.console);
-  return EndOfRun(s, kConvertedStatus);
+  if (!door) return EndOfRun(s, kConvertedStatus);
+  s.console.Present();
+  // The final screen stays up, as the error screen does; a key ends the
+  // pause and stays for the door.
+  TimedPause(2, s.clock, s.keyboard, [&s] { s.console.Repaint(); });
+  return StartTheDoor(s, *door);
 }
 
 int Steps(Session& s, const RunPlan& plan) {

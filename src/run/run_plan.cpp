@@ -57,6 +57,7 @@ RunPlan PlanRun(const TailOptions& options, Clock& clock, FileTable& files, bool
   // An option this program does not know is a mistake in the door script,
   // not a home path: a home path that starts with "-" is given as "./-".
   plan.usage = (options.socket_given && !options.socket) || options.bad_write || options.bad_dos ||
+               (options.door_given && options.door.empty()) ||
                (!refused && (plan.typed.empty() || plan.typed.front() == '-'));
   plan.com = options.com;
   const std::span<const std::string> writes = RunWrites(options.writes);
@@ -82,6 +83,7 @@ RunPlan PlanRun(const TailOptions& options, Clock& clock, FileTable& files, bool
     if (plan.error) files.CloseAllQuietly();
     if (plan.reading && plan.com) OnComPort(plan.reading->caller, *plan.com);
   }
+  if (!plan.usage && !refused && options.door_given) plan.door = PlanDoor(options.door);
   if (plan.reading && !options.socket_given) plan.socket = DropFileSocket(*plan.reading, for_report);
   std::string charset;
   if (plan.reading && plan.reading->format == DropFormat::kBbsdevDrp)

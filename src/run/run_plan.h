@@ -20,12 +20,14 @@
 #include "run/caller_socket.h"
 #include "run/command_tail.h"
 #include "run/console_choice.h"
+#include "run/door_command.h"
 
 namespace paxlor {
 
 struct RunPlan {
   // No path, an option this program does not know, --socket without a
-  // number or --write without a format: the usage text, status 201.
+  // number, --write without a format or a `--` without a door: the usage
+  // text, status 201.
   bool usage = false;
   std::string typed;  // the path typed
   CallerSocket socket;
@@ -40,6 +42,8 @@ struct RunPlan {
   // raised: raised in the run's own step, after the screen is cleared.
   std::optional<DropFileReading> reading;
   std::optional<NumberedError> error;
+  // The door started once the files are written (`-- DOOR`), looked for.
+  std::optional<DoorPlan> door;
   // What the system tells of standard output, and how the run draws.
   StandardOutputFacts output;
   std::optional<ConsoleOutput> console;  // always there once planned

@@ -50,4 +50,11 @@ bool ArmDeadline(std::chrono::milliseconds limit);
 void DisarmDeadline();
 bool DeadlinePassed();
 
+// For a program started in the run's place (exec): the signal dispositions
+// and the signal mask the run was started with given back, and the
+// interval timer disarmed.  Should the start fail, TakeRunSignalsAgain
+// sets the run's own again.
+void GiveBackStartSignals();
+void TakeRunSignalsAgain();
+
 }  // namespace paxlor

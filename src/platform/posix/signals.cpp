@@ -45,6 +45,38 @@ bool g_alarm_ignored = false;  // SIGALRM was ignored at start
 int g_holds = 0;
 sigset_t g_held_before{};
 
+// The signals a run sets to something of its own that a program started
+// in its place would keep (an ignored signal stays ignored across exec):
+// what each was at start, and what the run had set while a start is tried.
+constexpr int kSetAside[] = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTTIN, SIGTTOU, SIGALRM};
+constexpr std::size_t kSetAsideCount = std::size(kSetAside);
+struct sigaction g_start_actions[kSetAsideCount]{};
+struct sigaction g_run_actions[kSetAsideCount]{};
+bool g_start_known[kSetAsideCount]{};
+sigset_t g_start_mask{};
+sigset_t g_run_mask{};
+
+std::size_t SetAsideIndex(int signal_number) {
+  return static_cast<std::size_t>(std::find(std::begin(kSetAside), std::end(kSetAside), signal_number) -
+                                  std::begin(kSetAside));
+}
+
+// Sets `signal_number` to `action`, noting what it was the first time.
+void SetAside(int signal_number, const struct sigaction& action) {
+  const std::size_t index = SetAsideIndex(signal_number);
+  struct sigaction previous {};
+  if (sigaction(signal_number, &action, &previous) != 0 || g_start_known[index]) return;
+  g_start_actions[index] = previous;
+  g_start_known[index] = true;
+}
+
+void Ignore(int signal_number) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  SetAside(signal_number, ignore);
+}
+
 // How long a signal handler waits for the terminal to take the bytes that
 // give it back.
 constexpr std::chrono::milliseconds kGiveBackWait{1000};
@@ -117,9 +149,14 @@ bool PrepareDeadline() {
   action.sa_sigaction = OnDeadline;
   action.sa_flags = SA_SIGINFO;  // and no SA_RESTART: the blocked call must fail
   sigemptyset(&action.sa_mask);
+  const std::size_t index = SetAsideIndex(SIGALRM);
   struct sigaction previous {};
   if (sigaction(SIGALRM, &action, &previous) != 0) return false;
   g_alarm_ignored = previous.sa_handler == SIG_IGN;
+  if (!g_start_known[index]) {
+    g_start_actions[index] = previous;
+    g_start_known[index] = true;
+  }
   g_deadline_ready = 1;
   return true;
 }
@@ -245,15 +282,15 @@ void InstallRunSignals(const GiveBackPlan& plan) {
   g_socket = static_cast<int>(plan.socket);                             // a descriptor: an open socket is one
   if (g_restore_length > 0 && g_socket < 0) StandingOf(STDOUT_FILENO);  // what a handler may give back
 
-  signal(SIGINT, SIG_IGN);
-  signal(SIGQUIT, SIG_IGN);
+  Ignore(SIGINT);
+  Ignore(SIGQUIT);
   // A file-size limit becomes an error of its own instead of ending the
   // process.
-  signal(SIGXFSZ, SIG_IGN);
+  Ignore(SIGXFSZ);
   // Started in the background, a run writes and converts; it never stops
   // because its terminal belongs to another job.
-  signal(SIGTTOU, SIG_IGN);
-  signal(SIGTTIN, SIG_IGN);
+  Ignore(SIGTTOU);
+  Ignore(SIGTTIN);
 
   // With no terminal to give back, a handler would only end the run as the
   // default action ends it.
@@ -305,9 +342,30 @@ void TakeStartSignals() {
   // for ever.  What the host ignored stays ignored.
   sigset_t none{};
   sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  sigprocmask(SIG_SETMASK, &none, &g_start_mask);
   // A reader that went away is a byte lost, not the end of the process.
-  signal(SIGPIPE, SIG_IGN);
+  Ignore(SIGPIPE);
+}
+
+void GiveBackStartSignals() {
+  sigset_t all{};
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &g_run_mask);
+  const itimerval off{};
+  setitimer(ITIMER_REAL, &off, nullptr);
+  g_deadline_armed = 0;
+  for (std::size_t i = 0; i < kSetAsideCount; ++i)
+    if (g_start_known[i]) sigaction(kSetAside[i], &g_start_actions[i], &g_run_actions[i]);
+  sigprocmask(SIG_SETMASK, &g_start_mask, nullptr);
+}
+
+void TakeRunSignalsAgain() {
+  sigset_t all{};
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, nullptr);
+  for (std::size_t i = 0; i < kSetAsideCount; ++i)
+    if (g_start_known[i]) sigaction(kSetAside[i], &g_run_actions[i], nullptr);
+  sigprocmask(SIG_SETMASK, &g_run_mask, nullptr);
 }
 
 void HoldEndingSignals() {
