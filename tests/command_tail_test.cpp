@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace paxlor {
@@ -58,6 +59,35 @@ TEST(CommandTailTest, HelpAndVersionOnlyAsTheWholeTail) {
   EXPECT_EQ(ClassifyTail(version), TailKind::kVersion);
   EXPECT_EQ(ClassifyTail(path), TailKind::kHomePath);
   EXPECT_EQ(ClassifyTail(two), TailKind::kHomePath);
+}
+
+// The path stands before the first argument that is exactly "--"; all
+// after it is the door's, options of this program's name included.
+TEST(CommandTailTest, TheDoorIsWhatFollowsTheFirstDoubleDash) {
+  struct Case {
+    std::vector<const char*> arguments;
+    std::string path;
+    bool door_given;
+    std::vector<std::string> door;
+  };
+  const std::vector<Case> cases = {
+      {{"/srv/my", "bbs"}, "/srv/my bbs", false, {}},
+      {{"--write", "DOOR.SYS", "/bbs", "--", "./game", "--help", "--", "/?"},
+       "/bbs",
+       true,
+       {"./game", "--help", "--", "/?"}},
+      {{"/srv/my", "--", "bbs"}, "/srv/my", true, {"bbs"}},
+      {{"/srv/my -- bbs"}, "/srv/my -- bbs", false, {}},
+      {{"/bbs", "--"}, "/bbs", true, {}},
+      {{"--", "./game"}, "", true, {"./game"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const TailOptions options = ReadOptions(c.arguments);
+    EXPECT_EQ(TypedPath(options.rest), c.path);
+    EXPECT_EQ(options.door_given, c.door_given);
+    EXPECT_EQ(options.door, c.door);
+  }
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ class SocketTest : public test::BbsFixture {
       const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(out_fd, 1);
       dup2(err_fd, 2);
+      closefrom(kSocket + 1);  // the host passes nothing else
       if (this_build) {
         unsetenv("PAXLOR_TEST_BINARY");
         unsetenv("PAXLOR_TEST_RUNNER");

@@ -68,6 +68,7 @@ bool Hide(const std::string& directory) {
     close(out);
   }
   StartAsHost(options.host);
+  closefrom(3);  // the host passes nothing else
   ExecPaxlor(options.arguments, options.directory, options.environment);
 }
 
@@ -269,6 +270,11 @@ std::string PaxlorBinary() {
 }
 
 bool TestsWindowsBinary() { return PaxlorBinary().ends_with(".exe"); }
+
+std::string TestDoor() {
+  const char* door = std::getenv("PAXLOR_TEST_DOOR");
+  return door != nullptr && *door != '\0' ? door : PAXLOR_DOOR;
+}
 
 bool CanHideDirectories() {
   const pid_t child = fork();

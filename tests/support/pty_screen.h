@@ -122,6 +122,10 @@ std::string PaxlorBinary();
 // Whether that binary is paxlor.exe, run under Wine.
 bool TestsWindowsBinary();
 
+// The tests' own door (tests/door): PAXLOR_TEST_DOOR when set (its Windows
+// build, for paxlor.exe), else the one this build made.
+std::string TestDoor();
+
 // In a child process: runs paxlor on `arguments` in `directory`, with a
 // fixed environment (TERM, LANG, PATH, TZ) and `environment` added.
 [[noreturn]] void ExecPaxlor(const std::vector<std::string>& arguments, const std::string& directory,
