@@ -22,13 +22,12 @@ using test::RunRedirected;
 using test::Value;
 
 // What the tests' door told, "key: value" a line; "" when it did not run.
-std::string DoorReport(const std::string& output) {
+std::string DoorReport(std::string output) {
+  output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
   const std::size_t begin = output.find("door-begin\n");
   const std::size_t end = output.find("door-end\n");
   if (begin == std::string::npos || end == std::string::npos) return "";
-  std::string report = output.substr(begin + 10, end - begin - 10);
-  report.erase(std::remove(report.begin(), report.end(), '\r'), report.end());
-  return report;
+  return output.substr(begin + 10, end - begin - 10);
 }
 
 // Every value of `key`, in order.
@@ -149,6 +148,24 @@ TEST_F(DoorRunTest, TheCheckTellsTheDoorCommandWithItsPlaceholdersReplaced) {
   EXPECT_EQ(Value(check.output, "BBSDEV_DRP"), "\"" + file + "\"");
   EXPECT_EQ(DoorReport(check.output), "");
   EXPECT_FALSE(Exists(Node() + "/BBSDEV.DRP"));
+}
+
+// cmd.exe reads a batch file's command line again: an argument that it
+// would take for more than text is refused before anything is written.
+TEST_F(DoorRunTest, ABatchDoorIsRefusedAnArgumentThatCmdWouldReadAgain) {
+  if (!test::TestsWindowsBinary()) GTEST_SKIP() << "batch files are Windows'";
+  test::WriteFile(Node() + "/door.cmd", "@echo door-begin\r\n@echo arg: %1\r\n@echo door-end\r\n@exit /b 6\r\n");
+  const test::ProcessResult run = Run({Home(), "--", "door.cmd", "plain"});
+  EXPECT_EQ(run.status, 6) << run.output;
+  EXPECT_EQ(Value(DoorReport(run.output), "arg"), "plain");
+  std::remove((Node() + "/DOORFILE.SR").c_str());
+  for (const char* argument : {"a&b", "50%", "x^y", "a|b", "say \"hi\""}) {
+    SCOPED_TRACE(argument);
+    const test::ProcessResult refused = Run({Home(), "--", "door.cmd", argument});
+    EXPECT_EQ(refused.status, 5) << refused.output;
+    EXPECT_EQ(DoorReport(refused.output), "");
+    EXPECT_FALSE(Exists(Node() + "/DOORFILE.SR"));
+  }
 }
 
 }  // namespace

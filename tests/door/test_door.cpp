@@ -1,6 +1,7 @@
 // A door for the tests: it tells what it was started with, one fact a
 // line between "door-begin" and "door-end" on standard output, then exits
-// with the status DOOR_STATUS gives (0 without it).  With DOOR_READ_KEY set
+// with the status DOOR_STATUS gives (0 without it).  On Windows it tells
+// its arguments, BBSDEV_DRP and the console's input mode.  With DOOR_READ_KEY set
 // it first tells the bytes waiting on standard input ("key:", in hex).
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +104,11 @@ int main(int argc, char** argv) {
   report += "ignored: " + Signals(true) + "\n";
   report += "blocked: " + Signals(false) + "\n";
   report += "mode: " + Mode() + "\n";
+#else
+  DWORD mode = 0;
+  report += "mode: " +
+            (GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) ? std::to_string(mode) : std::string("none")) +
+            "\n";
 #endif
   report += "door-end\n";
   std::fwrite(report.data(), 1, report.size(), stdout);

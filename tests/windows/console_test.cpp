@@ -50,6 +50,7 @@ std::string Value(const std::string& report, const std::string& key) {
 
 std::string g_paxlor;
 std::string g_home;
+std::string g_door;
 
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
@@ -420,6 +421,45 @@ TEST_F(WindowsConsoleTest, TextsReachTheConsoleAsUnicode) {
   EXPECT_NE(shown.find(L"path: \"" + cyrillic + L"\\SFDOORS.DAT\""), std::wstring::npos);
 }
 
+// The door starts on the console once a key ends the final screen's
+// pause, the console's input mode given back; its exit code, in full, is
+// the run's.
+TEST_F(WindowsConsoleTest, TheDoorStartsOnTheConsoleAndItsExitCodeIsTheRunsInFull) {
+  SetEnvironmentVariableA("DOOR_STATUS", "65537");
+  Start("\"" + g_home + "\" -- \"" + g_door + "\" @DROPFILE@");
+  SetEnvironmentVariableA("DOOR_STATUS", nullptr);
+  // Every line of the console's buffer, trailing blanks removed: the door
+  // writes below the screen.
+  auto lines = [this] {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(output_, &info);
+    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(info.dwSize.X) * info.dwSize.Y);
+    SMALL_RECT whole{0, 0, static_cast<SHORT>(info.dwSize.X - 1), static_cast<SHORT>(info.dwSize.Y - 1)};
+    ReadConsoleOutputW(output_, cells.data(), info.dwSize, COORD{0, 0}, &whole);
+    std::vector<std::wstring> rows;
+    for (SHORT row = 0; row < info.dwSize.Y; ++row) {
+      std::wstring text;
+      for (SHORT column = 0; column < info.dwSize.X; ++column)
+        text += cells[static_cast<std::size_t>(row) * info.dwSize.X + column].Char.UnicodeChar;
+      rows.push_back(text.substr(0, text.find_last_not_of(L' ') + 1));
+    }
+    return rows;
+  };
+  auto shown = [&lines](const std::wstring& text) {
+    for (const std::wstring& row : lines())
+      if (row.find(text) != std::wstring::npos) return true;
+    return false;
+  };
+  bool done = false;
+  for (int waited = 0; waited < 15'000 && !(done = shown(L"Done!")); waited += 50) Sleep(50);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(Ended(300), -1) << "the final screen stays up";
+  Put(L'k', 'K', true);
+  EXPECT_EQ(Ended(10'000), 65537);
+  EXPECT_TRUE(shown(L"arg: " + Wide(node_) + L"\\DOORFILE.SR"));
+  EXPECT_TRUE(shown(L"mode: " + std::to_wstring(input_mode_))) << "the input mode given back";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -430,5 +470,10 @@ int main(int argc, char** argv) {
   }
   g_paxlor = argv[1];
   g_home = argv[2];
+  // The tests' door stands beside this program.
+  char own[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, own, MAX_PATH);
+  g_door = std::string(own, length);
+  g_door = g_door.substr(0, g_door.find_last_of("\\/") + 1) + "paxlor_test_door.exe";
   return RUN_ALL_TESTS();
 }
