@@ -16,7 +16,8 @@ An empty program linked statically against glibc, as paxlor is, runs
 beside them when a C compiler is there: the floor of glibc's start-up.
 Then the instructions of one run (callgrind: the same count every time) in
 both modes, for each drop file format given as FILE, against the home
-form, and for a run that writes every format (--write); and the system
+form, for a run that writes every format (--write) and for a run that
+starts `true` as its door (-- true, counted up to the exec); and the system
 calls of one run in both modes (strace).  Several binaries (say, before
 and after a change) are measured in the same run.
 
@@ -163,6 +164,25 @@ def instructions(argv, in_pty=False):
     return int(found.group(1).replace(",", "")) if found else 0
 
 
+def instructions_to_exec(argv):
+    """The instructions of a run that becomes its door, counted up to the exec.
+
+    The process ends as the door, so callgrind writes no summary at its
+    end: its profile is dumped as execv is entered instead."""
+    out = os.path.join(work, "callgrind.out")
+    command = [shutil.which("valgrind"), "--tool=callgrind", "--callgrind-out-file=" + out, "--dump-before=execv",
+               "--log-file=/dev/null"] + argv
+    stream_run(command)
+    total = 0
+    for name in os.listdir(work):
+        if name.startswith("callgrind.out."):
+            with open(os.path.join(work, name)) as f:
+                found = re.search(r"^summary:\s+(\d+)", f.read(), re.M)
+            total = int(found.group(1)) if found else total
+            os.remove(os.path.join(work, name))
+    return total
+
+
 def system_calls(argv, in_pty=False):
     log = os.path.join(work, "strace.log")
     command = [shutil.which("strace"), "-c", "-o", log] + argv
@@ -175,6 +195,11 @@ def system_calls(argv, in_pty=False):
 def knows_write(binary):
     shown = subprocess.run([binary, "--help"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
     return b"--write" in shown.stdout
+
+
+def knows_door(binary):
+    shown = subprocess.run([binary, "--help"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
+    return b"-- DOOR" in shown.stdout
 
 
 os.chdir(node)
@@ -221,6 +246,10 @@ if shutil.which("valgrind"):
             every = instructions([binary] + WRITE_ALL + [home])
             extra = (every - stream) / (len(OUTPUTS) - 1)
             print(f"    --write all {len(OUTPUTS)}  {every:,} ({(every / stream - 1) * 100:+.1f}%; {extra:,.0f} for each file past DOORFILE.SR)")
+        if knows_door(binary):
+            door = instructions_to_exec([binary, home, "--", true])
+            print(f"    -- true      {door:,} ({door - stream:+,} against the home form, up to the exec: the door's")
+            print("                 search, its command, the final screen's pause and the signals given back)")
 if shutil.which("strace"):
     for binary in binaries:
         print(f"system calls {binary}: stream {system_calls([binary, home])}  pty {system_calls([binary, home], in_pty=True)}")

@@ -88,9 +88,16 @@ std::string HelpBody() {
          "--drive L:=DIR for each drive L: it sees the host folder DIR as, and\n"
          "--com N where it reaches the caller through COM N (1 to 9).\n"
          "\n"
+         "paxlor ... HOME (or FILE) -- DOOR [ARG]... starts the door DOOR with its\n"
+         "arguments in the current directory once the files are written and the\n"
+         "final screen has stood for about two seconds, and ends with its status.\n"
+         "@DROPFILE@ in an argument stands for the first file's absolute path.\n"
+         "Nothing after the -- is an option of paxlor.\n"
+         "\n"
          "A failure is logged to PAXLOR.ERR in the current directory.  Exit\n"
          "status: 0 for a conversion, 201 without a path, the error number (1 to\n"
-         "254) for a logged error, 255 when even the log could not be written.\n";
+         "254) for a logged error, 255 when even the log could not be written;\n"
+         "with a door, the door's own.\n";
 }
 
 int ConversionRun(const TailOptions& options) {
