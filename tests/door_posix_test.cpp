@@ -148,7 +148,8 @@ TEST_F(DoorPosixTest, ADoorThatCannotBeRunIsRefusedBeforeAnythingIsWritten) {
     std::remove((Node() + "/DOORFILE.SR").c_str());
     std::remove((Node() + "/PAXLOR.ERR").c_str());
   }
-  EXPECT_EQ(Value("\n" + DoorReport(RunRedirected({Home(), "--", "./plain", "x"}, Node()).output), "arg"), "x");
+  EXPECT_EQ(Value("\n" + DoorReport(RunRedirected({Home(), "--", "./plain", "x"}, Node()).output), "arg"),
+            "x");
 }
 
 }  // namespace

@@ -49,15 +49,16 @@ std::string Shown(const std::string& path) {
 class DoorRunTest : public test::BbsFixture {
  protected:
   void SetUp() override { WriteCaller(); }
-  test::ProcessResult Run(std::vector<std::string> arguments, const std::vector<std::string>& environment = {}) {
+  test::ProcessResult Run(std::vector<std::string> arguments,
+                          const std::vector<std::string>& environment = {}) {
     return RunRedirected(arguments, Node(), environment);
   }
 };
 
 TEST_F(DoorRunTest, TheDoorStartsAfterTheFinalScreenWithItsArgumentsAndEndsTheRunWithItsStatus) {
-  const test::ProcessResult run =
-      Run({Home(), "--", test::TestDoor(), "@DROPFILE@", "file=@DROPFILE@;@DROPFILE@", "--help", "/?", "--", "a b"},
-          {"DOOR_STATUS=42", "BBSDEV_DRP=/somewhere/BBSDEV.DRP"});
+  const test::ProcessResult run = Run({Home(), "--", test::TestDoor(), "@DROPFILE@",
+                                       "file=@DROPFILE@;@DROPFILE@", "--help", "/?", "--", "a b"},
+                                      {"DOOR_STATUS=42", "BBSDEV_DRP=/somewhere/BBSDEV.DRP"});
   EXPECT_EQ(run.status, 42) << run.output;
   const std::string report = DoorReport(run.output);
   ASSERT_NE(report, "") << run.output;
@@ -139,11 +140,12 @@ TEST_F(DoorRunTest, ARunThatCannotStartTheDoorWritesNothingAndEndsWithItsOwnErro
 
 TEST_F(DoorRunTest, TheCheckTellsTheDoorCommandWithItsPlaceholdersReplaced) {
   const test::ProcessResult check =
-      RunRedirected({"--check", "--write", "BBSDEV.DRP", Home(), "--", test::TestDoor(), "-D@DROPFILE@"}, Node(),
-                    {}, {.merge_stderr = true});
+      RunRedirected({"--check", "--write", "BBSDEV.DRP", Home(), "--", test::TestDoor(), "-D@DROPFILE@"},
+                    Node(), {}, {.merge_stderr = true});
   EXPECT_EQ(check.status, 0) << check.output;
   const std::string file = Shown(Node() + "/BBSDEV.DRP");
-  EXPECT_EQ(Value(check.output, "command"), "\"" + test::TestDoor() + "\" \"-D" + file + "\"") << check.output;
+  EXPECT_EQ(Value(check.output, "command"), "\"" + test::TestDoor() + "\" \"-D" + file + "\"")
+      << check.output;
   EXPECT_EQ(Value(check.output, "program"), "\"" + Shown(test::TestDoor()) + "\" (as given)");
   EXPECT_EQ(Value(check.output, "BBSDEV_DRP"), "\"" + file + "\"");
   EXPECT_EQ(DoorReport(check.output), "");
@@ -154,7 +156,8 @@ TEST_F(DoorRunTest, TheCheckTellsTheDoorCommandWithItsPlaceholdersReplaced) {
 // would take for more than text is refused before anything is written.
 TEST_F(DoorRunTest, ABatchDoorIsRefusedAnArgumentThatCmdWouldReadAgain) {
   if (!test::TestsWindowsBinary()) GTEST_SKIP() << "batch files are Windows'";
-  test::WriteFile(Node() + "/door.cmd", "@echo door-begin\r\n@echo arg: %1\r\n@echo door-end\r\n@exit /b 6\r\n");
+  test::WriteFile(Node() + "/door.cmd",
+                  "@echo door-begin\r\n@echo arg: %1\r\n@echo door-end\r\n@exit /b 6\r\n");
   const test::ProcessResult run = Run({Home(), "--", "door.cmd", "plain"});
   EXPECT_EQ(run.status, 6) << run.output;
   EXPECT_EQ(Value(DoorReport(run.output), "arg"), "plain");

@@ -122,9 +122,11 @@ TEST_F(ForcedFailureTest, ASignalDuringTheRewriteWaitsForTheWholeFile) {
 // The door is there, but its start fails: the run's own error, logged
 // with its number, shown with the error screen, the drop file written.
 TEST_F(ForcedFailureTest, ADoorWhoseStartFailsIsTheRunsLoggedError) {
-  const Traced run = RunTraced("execve:error=ETXTBSY", {Home(), "--", test::TestDoor()}, Node(), test::TestDoor());
+  const Traced run =
+      RunTraced("execve:error=ETXTBSY", {Home(), "--", test::TestDoor()}, Node(), test::TestDoor());
   EXPECT_EQ(run.status, 75);
-  EXPECT_TRUE(ReadFile(Node() + "/PAXLOR.ERR").starts_with("Error Number 75 ")) << ReadFile(Node() + "/PAXLOR.ERR");
+  EXPECT_TRUE(ReadFile(Node() + "/PAXLOR.ERR").starts_with("Error Number 75 "))
+      << ReadFile(Node() + "/PAXLOR.ERR");
   EXPECT_EQ(ReadFile(Node() + "/DOORFILE.SR"), "JOHN DOE\r\n1\r\n1\r\n24\r\n2400\r\n1\r\n45\r\n");
 }
 

@@ -70,8 +70,8 @@ std::optional<ShortFile> ReadShortFile(std::string_view typed) {
 void Explain(Report& r, const NumberedError& error, std::string_view typed, const ShortFile* read) {
   // The door's errors share their numbers with the drop files': 53 is a
   // door not found as much as a drop file.
-  const bool door =
-      error.step() == Step::kFindDoor || error.step() == Step::kDoorArgument || error.step() == Step::kStartDoor;
+  const bool door = error.step() == Step::kFindDoor || error.step() == Step::kDoorArgument ||
+                    error.step() == Step::kStartDoor;
   if (!error.file().empty()) r.Fact(door ? "door" : "file", r.Path(AbsolutePath(error.file())));
   if (!error.why().empty()) r.Fact("why", r.Plain(error.why()));
   if (door) return;

@@ -14,7 +14,9 @@ std::string Replaced(std::string text, std::string_view placeholder, std::string
   return text;
 }
 
-std::string WrittenPath(const PlannedFile& file) { return NativeSeparators(AbsolutePath(file.names.front())); }
+std::string WrittenPath(const PlannedFile& file) {
+  return NativeSeparators(AbsolutePath(file.names.front()));
+}
 
 }  // namespace
 
@@ -34,8 +36,8 @@ DoorCommand FormDoorCommand(const DoorPlan& door, std::span<const PlannedFile> w
     std::string argument = i == 0 ? door.command[i] : Replaced(door.command[i], kDropFilePlaceholder, first);
     if (command.program.batch && i > 0 && argument.find_first_of(kBatchSpecials) != std::string::npos)
       Raise(5, Step::kDoorArgument,
-            "argument " + std::to_string(i) + " of the batch file holds one of " + std::string(kBatchSpecials) +
-                ", which cmd.exe would read again",
+            "argument " + std::to_string(i) + " of the batch file holds one of " +
+                std::string(kBatchSpecials) + ", which cmd.exe would read again",
             command.program.path);
     command.arguments.push_back(std::move(argument));
   }

@@ -106,9 +106,10 @@ int main(int argc, char** argv) {
   report += "mode: " + Mode() + "\n";
 #else
   DWORD mode = 0;
-  report += "mode: " +
-            (GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) ? std::to_string(mode) : std::string("none")) +
-            "\n";
+  report +=
+      "mode: " +
+      (GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) ? std::to_string(mode) : std::string("none")) +
+      "\n";
 #endif
   report += "door-end\n";
   std::fwrite(report.data(), 1, report.size(), stdout);

@@ -26,8 +26,8 @@ enum class Standing { kRunnable, kMissing, kNotRunnable };
 // Whether `path` is a program this process may run.
 Standing StandingOf(const std::string& path) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR ? Standing::kMissing
-                                                                                 : Standing::kNotRunnable;
+  if (stat(path.c_str(), &info) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? Standing::kMissing : Standing::kNotRunnable;
   if (!S_ISREG(info.st_mode) || access(path.c_str(), X_OK) != 0) return Standing::kNotRunnable;
   return Standing::kRunnable;
 }

@@ -50,8 +50,8 @@ sigset_t g_held_before{};
 // what each was at start, and what the run had set while a start is tried.
 constexpr int kSetAside[] = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTTIN, SIGTTOU, SIGALRM};
 constexpr std::size_t kSetAsideCount = std::size(kSetAside);
-struct sigaction g_start_actions[kSetAsideCount]{};
-struct sigaction g_run_actions[kSetAsideCount]{};
+struct sigaction g_start_actions[kSetAsideCount] {};
+struct sigaction g_run_actions[kSetAsideCount] {};
 bool g_start_known[kSetAsideCount]{};
 sigset_t g_start_mask{};
 sigset_t g_run_mask{};

@@ -16,8 +16,8 @@ constexpr Step kStep = Step::kFindDoor;
 
 bool EndsWithNoCase(std::wstring_view text, std::wstring_view end) {
   return text.size() >= end.size() &&
-         CompareStringOrdinal(text.data() + text.size() - end.size(), static_cast<int>(end.size()), end.data(),
-                              static_cast<int>(end.size()), TRUE) == CSTR_EQUAL;
+         CompareStringOrdinal(text.data() + text.size() - end.size(), static_cast<int>(end.size()),
+                              end.data(), static_cast<int>(end.size()), TRUE) == CSTR_EQUAL;
 }
 
 std::wstring FullPath(const std::wstring& path) {
@@ -145,8 +145,9 @@ DoorProgram FindDoor(const std::string& name) {
   if (door.path.empty()) {
     if (refused) Raise(75, kStep, "the door " + Utf8(file) + " is a folder, not a program");
     if (given) Raise(53, kStep, "the door is not there", Utf8(file));
-    Raise(53, kStep, "no folder of the search (this program's, the current, the system's, PATH) holds the door " +
-                         Utf8(file));
+    Raise(53, kStep,
+          "no folder of the search (this program's, the current, the system's, PATH) holds the door " +
+              Utf8(file));
   }
   door.batch = EndsWithNoCase(file, L".cmd") || EndsWithNoCase(file, L".bat");
   return door;
