@@ -80,7 +80,9 @@ DoorProgram FindDoor(const std::string& name) {
   } else {
     bool refused = false;
     for (const std::string& folder : SearchFolders()) {
-      const std::string candidate = folder + "/" + name;
+      std::string candidate = folder;
+      candidate += '/';
+      candidate += name;
       const Standing standing = StandingOf(candidate);
       if (standing == Standing::kRunnable) {
         door.path = candidate;
@@ -116,12 +118,16 @@ int StartDoor(const DoorCommand& door) {
   std::vector<std::string> sh_arguments{"sh", door.program.path};
   if (!door.arguments.empty())
     sh_arguments.insert(sh_arguments.end(), door.arguments.begin() + 1, door.arguments.end());
-  std::vector<char*> argv;
-  for (const std::string& argument : door.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> sh_argv;
-  for (const std::string& argument : sh_arguments) sh_argv.push_back(const_cast<char*>(argument.c_str()));
-  sh_argv.push_back(nullptr);
+  // execv's arguments, ended by a null pointer.
+  auto pointers = [](const std::vector<std::string>& arguments) {
+    std::vector<char*> pointers;
+    pointers.reserve(arguments.size() + 1);
+    for (const std::string& argument : arguments) pointers.push_back(const_cast<char*>(argument.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+  };
+  std::vector<char*> argv = pointers(door.arguments);
+  std::vector<char*> sh_argv = pointers(sh_arguments);
   if (door.bbsdev_drp)
     setenv("BBSDEV_DRP", door.bbsdev_drp->c_str(), 1);
   else
