@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -95,9 +96,14 @@ TEST_F(DoorPosixTest, OnPipesTheDoorGetsTheHostsSignalMaskAndOnlyTheStandardDesc
       RunRedirected({Home(), "--", test::TestDoor()}, Node(), {}, {.host = {.signals_blocked = true}});
   EXPECT_EQ(run.status, 0) << run.output;
   const std::string report = "\n" + DoorReport(run.output);
+  // Under qemu-user the process is the emulator's, which keeps SIGSEGV and
+  // SIGBUS for itself: the door, run natively, inherits those two unheld.
+  const char* runner = std::getenv("PAXLOR_TEST_RUNNER");
+  const bool emulated = runner != nullptr && std::string(runner).find("qemu") != std::string::npos;
   std::string all;
   for (int number = 1; number < 32; ++number)
-    if (number != SIGKILL && number != SIGSTOP) all += (all.empty() ? "" : " ") + std::to_string(number);
+    if (number != SIGKILL && number != SIGSTOP && !(emulated && (number == SIGSEGV || number == SIGBUS)))
+      all += (all.empty() ? "" : " ") + std::to_string(number);
   EXPECT_EQ(Value(report, "blocked"), all) << run.output;
   EXPECT_EQ(Value(report, "ignored"), IgnoredHere());
   EXPECT_EQ(Value(report, "fds"), "0 1 2");
