@@ -342,11 +342,12 @@ std::vector<FormedLine> BbsdevLines(const CallerRecord& caller, const FormingCon
         formed = {std::string(spec.otherwise), {Kind::kFixed}};
         break;
       case Rule::kCommType:
-        formed = context.socket ? FormedLine{"socket", {Kind::kSocket}}
+        formed = context.socket ? FormedLine{"socket", {context.door_socket ? Kind::kDoorSocket : Kind::kSocket}}
                                 : FormedLine{caller.local() ? "local" : "stdio", {Kind::kCaller}};
         break;
       case Rule::kHandle:
-        formed = context.socket ? FormedLine{std::to_string(*context.socket), {Kind::kSocket}}
+        formed = context.socket ? FormedLine{std::to_string(*context.socket),
+                                             {context.door_socket ? Kind::kDoorSocket : Kind::kSocket}}
                                 : FormedLine{"", {Kind::kCaller}};
         break;
       case Rule::kName:

@@ -20,6 +20,7 @@ std::string LinesText(LineSource source) {
   if (source.line == 0) return "no line";
   if (source.line == kFileNameLine) return "the file's name";
   if (source.line == kOptionLine) return "--com";
+  if (source.line == kBridgeLine) return "--bridge";
   std::string text = "line " + std::to_string(source.line);
   if (source.also != 0) text += " and " + std::to_string(source.also);
   return text;

@@ -58,6 +58,8 @@ struct LineSource {
 inline constexpr int kFileNameLine = -1;
 // A value an option of the run gives (--com), not the file.
 inline constexpr int kOptionLine = -2;
+// A value --bridge gives: the caller is on the door's own socket.
+inline constexpr int kBridgeLine = -3;
 
 // Where a value came from in words: "line 7", "line 7 and 8", "the file's
 // name", "no line".

@@ -26,6 +26,7 @@ struct LineOrigin {
     kCaller,     // whether the caller is local or remote
     kGraphics,   // whether the caller has ANSI
     kSocket,     // the caller's socket the screen is drawn on
+    kDoorSocket,  // the door's own socket (--bridge)
     kClock,      // the date and time of the run
     kDirectory,  // the directory the file is written in
   };
@@ -42,7 +43,10 @@ struct FormedLine {
 
 // What a file is formed for, besides the caller.
 struct FormingContext {
-  std::optional<std::int64_t> socket;  // the caller's socket the screen is drawn on
+  // The socket the files name: the caller's that the screen is drawn on,
+  // or with `door_socket` the door's own (--bridge).
+  std::optional<std::int64_t> socket;
+  bool door_socket = false;
   LocalTime now;
   std::string directory;  // the directory the file is written in, as a person would paste it
   // For a DOS door (--dos): the drives it sees, and then `directory` is

@@ -36,6 +36,11 @@ class Former {
   Former(const CallerRecord& caller, const FormingContext& context, bool seconds_line)
       : caller_(caller), context_(context), seconds_line_(seconds_line) {}
 
+  // What a line naming the socket comes from.
+  LineOrigin::Kind SocketKind() const {
+    return context_.door_socket ? LineOrigin::Kind::kDoorSocket : LineOrigin::Kind::kSocket;
+  }
+
   // The line, and for a DOS door the number held to what it takes and
   // the empty line it stops at filled.
   FormedLine Form(const LineSpec& spec, int line) const {
@@ -125,10 +130,10 @@ class Former {
       case Form::kGraphics:
         return {std::string(ChoiceWord(spec.text, caller_.ansi())), {Kind::kGraphics}};
       case Form::kCommType:
-        if (context_.socket) return {std::string(CommTypeCode(false, true)), {Kind::kSocket}};
+        if (context_.socket) return {std::string(CommTypeCode(false, true)), {SocketKind()}};
         return Caller(CommTypeCode(caller_.local(), false));
       case Form::kHandle:
-        if (context_.socket) return {std::to_string(*context_.socket), {Kind::kSocket}};
+        if (context_.socket) return {std::to_string(*context_.socket), {SocketKind()}};
         return Caller("0");
       case Form::kDate:
         return {Date(), {Kind::kClock}};
@@ -276,7 +281,8 @@ std::vector<FormedLine> FormLines(DropFormat format, const CallerRecord& caller,
 std::string OriginText(const LineOrigin& origin, const CallerRecord& caller) {
   const std::string field(FieldName(origin.field));
   auto from = [&caller](LineSource source) {
-    return source.line == kOptionLine ? LinesText(source) : LinesText(source) + " of " + caller.file_name;
+    return source.line == kOptionLine || source.line == kBridgeLine ? LinesText(source)
+                                                                    : LinesText(source) + " of " + caller.file_name;
   };
   switch (origin.kind) {
     case Kind::kField:
@@ -301,6 +307,8 @@ std::string OriginText(const LineOrigin& origin, const CallerRecord& caller) {
              (caller.ansi() ? "ANSI" : "no ANSI");
     case Kind::kSocket:
       return "from the caller's socket, which the screen is drawn on";
+    case Kind::kDoorSocket:
+      return "from --bridge: the door's own socket, relayed to the caller";
     case Kind::kClock:
       return "from the clock";
     case Kind::kDirectory:

@@ -49,6 +49,7 @@ enum class Step : std::uint32_t {
   kFindDoor = 0x1700'0001,
   kDoorArgument = 0x1700'0002,
   kStartDoor = 0x1700'0003,
+  kDoorSocket = 0x1700'0004,
   // console
   kSetColour = 0x2100'0001,
   kMoveCursor = 0x2100'0002,

@@ -161,7 +161,10 @@ void ReportFile(Report& r, FileTable& files, std::string_view typed, const DropF
     for (std::size_t i = 0; i < file.lines.size(); ++i) {
       const FormedLine& line = file.lines[i];
       // BBSDEV.DRP's text is UTF-8, shown as a path is.
-      const std::string text = file.format == DropFormat::kBbsdevDrp ? r.Path(line.text) : r.Shown(line.text);
+      std::string text = file.format == DropFormat::kBbsdevDrp ? r.Path(line.text) : r.Shown(line.text);
+      // The door's socket is made by a run only.
+      if (line.origin.kind == LineOrigin::Kind::kDoorSocket && line.text == std::to_string(kUnmadeDoorSocket))
+        text = "(the door's socket)";
       std::string value = text + " CR LF, " + OriginText(line.origin, reading->caller);
       if (line.cut_from != 0)
         value +=
@@ -192,11 +195,13 @@ void ReportFile(Report& r, FileTable& files, std::string_view typed, const DropF
 
 // The door the run would start, its placeholders replaced by the files
 // `named`; the error that keeps it from starting goes to `refused`.
-void ReportDoor(Report& r, const DoorPlan& door, const std::vector<PlannedFile>& named,
+void ReportDoor(Report& r, const DoorPlan& door, bool bridge, const std::vector<PlannedFile>& named,
                 std::optional<NumberedError>& refused) {
   r.Section("door");
   std::optional<DoorCommand> command;
-  refused = Raised([&] { command = FormDoorCommand(door, named); });
+  const std::optional<std::string> socket =
+      bridge ? std::optional<std::string>("(the door's socket)") : std::nullopt;
+  refused = Raised([&] { command = FormDoorCommand(door, named, socket); });
   const std::vector<std::string>& arguments = command ? command->arguments : door.command;
   std::string line;
   for (const std::string& argument : arguments) line += (line.empty() ? "" : " ") + r.Path(argument);
@@ -210,6 +215,8 @@ void ReportDoor(Report& r, const DoorPlan& door, const std::vector<PlannedFile>&
   }
   r.Fact("BBSDEV_DRP", command->bbsdev_drp ? r.Path(*command->bbsdev_drp)
                                            : std::string("removed: no BBSDEV.DRP is written"));
+  if (bridge)
+    r.Fact("socket", "its own, over 127.0.0.1, relayed to the caller (--bridge; --check makes none)");
   r.Fact("started", "after the final screen's pause of about two seconds (--check starts nothing)");
 }
 
@@ -357,7 +364,7 @@ int CheckSteps(const RunPlan& plan, FileTable& files, ByteOutput& out, bool unic
     ReportFile(r, files, write, reading, context, named, planned, opened);
   const std::optional<NumberedError> fatal = ReportLog(r, files);
   std::optional<NumberedError> door;
-  if (plan.door) ReportDoor(r, *plan.door, named, door);
+  if (plan.door) ReportDoor(r, *plan.door, plan.bridge, named, door);
   for (const std::optional<NumberedError>* next : {&planned, &door, &opened})
     if (!error) error = *next;
   ReportTerminal(r, plan.socket, console);

@@ -70,6 +70,9 @@ TailOptions ReadOptions(std::span<const char* const> arguments) {
       if (!OutputFormat(name)) options.bad_write = true;
       options.writes.emplace_back(name);
       arguments = arguments.subspan(joined ? 1 : 2);
+    } else if (option == "--bridge") {
+      options.bridge = true;
+      arguments = arguments.subspan(1);
     } else if (option == "--dos") {
       options.dos = true;
       arguments = arguments.subspan(1);

@@ -38,8 +38,8 @@ struct DriveOption {
 // the caller's socket that the host passes (its descriptor number);
 // --write NAME (or --write=NAME), as often as there are files to write;
 // --dos, --drive L:=DIR (as often as there are drives) and --com N, for a
-// DOS door.  Then the path, and the door after the first argument that is
-// exactly `--`.
+// DOS door; --bridge, for a socket door.  Then the path, and the door
+// after the first argument that is exactly `--`.
 struct TailOptions {
   bool check = false;
   bool socket_given = false;
@@ -52,6 +52,8 @@ struct TailOptions {
   bool dos = false;  // --dos, or a --drive
   std::vector<DriveOption> drives;
   std::optional<int> com;  // the COM port, 1 to 9
+  // --bridge: the door gets a socket of its own, relayed to the caller.
+  bool bridge = false;
   // A malformed --drive or --com, a drive letter or a folder given twice:
   // the usage.
   bool bad_dos = false;

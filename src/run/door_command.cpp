@@ -27,13 +27,15 @@ DoorPlan PlanDoor(const std::vector<std::string>& command) {
   return door;
 }
 
-DoorCommand FormDoorCommand(const DoorPlan& door, std::span<const PlannedFile> written) {
+DoorCommand FormDoorCommand(const DoorPlan& door, std::span<const PlannedFile> written,
+                            const std::optional<std::string>& socket) {
   if (door.error) throw *door.error;
   DoorCommand command;
   command.program = *door.program;
   const std::string first = written.empty() ? std::string() : WrittenPath(written.front());
   for (std::size_t i = 0; i < door.command.size(); ++i) {
     std::string argument = i == 0 ? door.command[i] : Replaced(door.command[i], kDropFilePlaceholder, first);
+    if (i > 0 && socket) argument = Replaced(std::move(argument), kSocketPlaceholder, *socket);
     if (command.program.batch && i > 0 && argument.find_first_of(kBatchSpecials) != std::string::npos)
       Raise(5, Step::kDoorArgument,
             "argument " + std::to_string(i) + " of the batch file holds one of " +

@@ -26,14 +26,18 @@ DoorPlan PlanDoor(const std::vector<std::string>& command);
 // file written.  No shell and no host's escapes (%N, {node}) take it.
 inline constexpr std::string_view kDropFilePlaceholder = "@DROPFILE@";
 
+// Stands, with --bridge, for the handle of the door's own socket.
+inline constexpr std::string_view kSocketPlaceholder = "@SOCKET@";
+
 // What cmd.exe reads again in a batch file's arguments.
 inline constexpr std::string_view kBatchSpecials = "&|<>^%\"";
 
 // The command the door is started with once `written` (the run's files,
-// formed, in its order) are: every placeholder replaced, BBSDEV_DRP the
-// absolute path of the BBSDEV.DRP among them, else removed.  Raises the
-// plan's error, and 5 for an argument of a batch file that holds one of
-// kBatchSpecials.
-DoorCommand FormDoorCommand(const DoorPlan& door, std::span<const PlannedFile> written);
+// formed, in its order) are: every placeholder replaced (@SOCKET@ by
+// `socket`, when there is a door's socket), BBSDEV_DRP the absolute path
+// of the BBSDEV.DRP among them, else removed.  Raises the plan's error,
+// and 5 for an argument of a batch file that holds one of kBatchSpecials.
+DoorCommand FormDoorCommand(const DoorPlan& door, std::span<const PlannedFile> written,
+                            const std::optional<std::string>& socket = std::nullopt);
 
 }  // namespace paxlor

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/door_bridge.h"
 #include "run/clock_texts.h"
 #include "run/door_command.h"
 #include "run/door_information.h"
@@ -28,11 +29,13 @@ int UsagePath(Session& s) {
 // The door starts on the terminal, the signals and the files as the end of
 // a run leaves them.  A door that cannot be started is an error of the
 // run's, with its screen and its line in the log.
-int StartTheDoor(Session& s, const DoorCommand& door) {
+int StartTheDoor(Session& s, const RunPlan& plan, const DoorCommand& door, const DoorSocket* bridge) {
   s.files.CloseAll();
   s.console.Finish();
   s.keyboard.Restore();
-  const int status = StartDoor(door);
+  const int status = bridge == nullptr
+                         ? StartDoor(door)
+                         : BridgeDoor(door, *bridge, {plan.on_socket() ? plan.socket.handle : SocketHandle{-1}});
   s.trap.ending = true;
   return status;
 }
@@ -47,13 +50,19 @@ int Convert(Session& s, const RunPlan& plan) {
   const std::string time_phrase = TimePhrase(TimeText(plan.now));
   // Every file is formed and checked before the first is opened: a value
   // a format cannot hold fails the run before anything is written.
-  const FormingContext context = plan.ForFiles();
+  // A socket door's own socket is made first: every file names it.
+  std::optional<DoorSocket> bridge;
+  if (plan.bridge) bridge = MakeDoorSocket();
+  const FormingContext context =
+      plan.ForFiles(bridge ? std::optional<SocketHandle>(bridge->door) : std::nullopt);
   std::vector<PlannedFile> planned;
   planned.reserve(plan.writes.size());
   for (const std::string& name : plan.writes) planned.push_back(PlanRunFile(name, reading, context));
   // The door is found before anything is written, its arguments checked.
   std::optional<DoorCommand> door;
-  if (plan.door) door = FormDoorCommand(*plan.door, planned);
+  if (plan.door)
+    door = FormDoorCommand(*plan.door, planned,
+                           bridge ? std::optional<std::string>(std::to_string(bridge->door)) : std::nullopt);
   PaintRunScreen(s.console, SummaryOf(reading.caller), time_phrase, date_phrase, reading.screen_name);
   s.console.Present();
   CountPause();
@@ -69,7 +78,7 @@ int Convert(Session& s, const RunPlan& plan) {
   // The final screen stays up, as the error screen does; a key ends the
   // pause and stays for the door.
   TimedPause(2, s.clock, s.keyboard, [&s] { s.console.Repaint(); });
-  return StartTheDoor(s, *door);
+  return StartTheDoor(s, plan, *door, bridge ? &*bridge : nullptr);
 }
 
 int Steps(Session& s, const RunPlan& plan) {

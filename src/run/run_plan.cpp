@@ -34,17 +34,22 @@ DosTerms DrivesOf(const std::vector<DriveOption>& options) {
   return dos;
 }
 
-// --com N: the caller is remote on COM N, at its own rate, 38400 where the
-// file gives none or calls the caller local.
-void OnComPort(CallerRecord& caller, int port) {
-  constexpr LineSource kOption{kOptionLine};
+// The caller made remote by an option: at its own rate, 38400 where the
+// file gives none or calls the caller local (a door kit reads no socket
+// whose rate is 0).
+void MakeRemote(CallerRecord& caller, CommType comm, LineSource source) {
   const std::optional<std::string>& baud = caller.Get(CallerField::kBaud);
   const std::optional<std::string> digits = baud ? NumberDigits(*baud) : std::nullopt;
-  if (caller.local() || !digits || *digits == "0")
-    caller.Set(CallerField::kBaud, std::string("38400"), kOption);
+  if (caller.local() || !digits || *digits == "0") caller.Set(CallerField::kBaud, std::string("38400"), source);
+  caller.comm = comm;
+  caller.comm_source = source;
+}
+
+// --com N: the caller is remote on COM N.
+void OnComPort(CallerRecord& caller, int port) {
+  constexpr LineSource kOption{kOptionLine};
+  MakeRemote(caller, CommType::kSerial, kOption);
   caller.Set(CallerField::kPort, std::to_string(port), kOption);
-  caller.comm = CommType::kSerial;
-  caller.comm_source = kOption;
 }
 
 }  // namespace
@@ -58,8 +63,11 @@ RunPlan PlanRun(const TailOptions& options, Clock& clock, FileTable& files, bool
   // not a home path: a home path that starts with "-" is given as "./-".
   plan.usage = (options.socket_given && !options.socket) || options.bad_write || options.bad_dos ||
                (options.door_given && options.door.empty()) ||
+               (options.bridge && (!options.door_given || options.dos || options.com ||
+                                   (!options.socket_given && TakesUnicodeText(StandardStream::kOutput)))) ||
                (!refused && (plan.typed.empty() || plan.typed.front() == '-'));
   plan.com = options.com;
+  plan.bridge = options.bridge;
   const std::span<const std::string> writes = RunWrites(options.writes);
   plan.writes.assign(writes.begin(), writes.end());
   plan.now = clock.Now();
@@ -82,6 +90,8 @@ RunPlan PlanRun(const TailOptions& options, Clock& clock, FileTable& files, bool
     // closed it.
     if (plan.error) files.CloseAllQuietly();
     if (plan.reading && plan.com) OnComPort(plan.reading->caller, *plan.com);
+    // --bridge: the caller is on the door's own socket.
+    if (plan.reading && plan.bridge) MakeRemote(plan.reading->caller, CommType::kSocket, LineSource{kBridgeLine});
   }
   if (!plan.usage && !refused && options.door_given) plan.door = PlanDoor(options.door);
   if (plan.reading && !options.socket_given) plan.socket = DropFileSocket(*plan.reading, for_report);

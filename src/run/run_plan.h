@@ -24,10 +24,16 @@
 
 namespace paxlor {
 
+// The handle --check forms the files with for the door's socket, which it
+// never makes: one that every format holds, and that its report names
+// "the door's socket".
+inline constexpr SocketHandle kUnmadeDoorSocket = 999'999'999;
+
 struct RunPlan {
   // No path, an option this program does not know, --socket without a
-  // number, --write without a format or a `--` without a door: the usage
-  // text, status 201.
+  // number, --write without a format, a `--` without a door, or a
+  // --bridge without one, with --dos or --com, or to a Windows console:
+  // the usage text, status 201.
   bool usage = false;
   std::string typed;  // the path typed
   CallerSocket socket;
@@ -42,17 +48,24 @@ struct RunPlan {
   // raised: raised in the run's own step, after the screen is cleared.
   std::optional<DropFileReading> reading;
   std::optional<NumberedError> error;
-  // The door started once the files are written (`-- DOOR`), looked for.
+  // The door started once the files are written (`-- DOOR`), looked for;
+  // with --bridge on a socket of its own, relayed to the caller.
   std::optional<DoorPlan> door;
+  bool bridge = false;
   // What the system tells of standard output, and how the run draws.
   StandardOutputFacts output;
   std::optional<ConsoleOutput> console;  // always there once planned
   bool on_socket() const { return socket.from != CallerSocket::From::kNone; }
-  // What every file is formed for: the socket drawn on, the instant, the
-  // DOS door's terms.
-  FormingContext ForFiles() const {
+  // What every file is formed for: the socket drawn on, or with --bridge
+  // the door's own (`door_socket`, its handle as the door sees it), the
+  // instant, the DOS door's terms.
+  FormingContext ForFiles(std::optional<SocketHandle> door_socket = std::nullopt) const {
     FormingContext context;
     if (on_socket()) context.socket = socket.handle;
+    if (bridge) {
+      context.socket = door_socket.value_or(kUnmadeDoorSocket);
+      context.door_socket = true;
+    }
     context.now = now;
     context.dos = dos;
     context.com = com;

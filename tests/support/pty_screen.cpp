@@ -276,6 +276,11 @@ std::string TestDoor() {
   return door != nullptr && *door != '\0' ? door : PAXLOR_DOOR;
 }
 
+std::string SocketDoor() {
+  const char* door = std::getenv("PAXLOR_TEST_SOCKET_DOOR");
+  return door != nullptr && *door != '\0' ? door : PAXLOR_SOCKET_DOOR;
+}
+
 bool CanHideDirectories() {
   const pid_t child = fork();
   if (child == 0) _exit(Hide("/tmp") ? 0 : 1);

@@ -126,6 +126,10 @@ bool TestsWindowsBinary();
 // build, for paxlor.exe), else the one this build made.
 std::string TestDoor();
 
+// The tests' socket door (tests/door/socket_door.cpp): PAXLOR_TEST_SOCKET_DOOR
+// when set, else the one this build made.
+std::string SocketDoor();
+
 // In a child process: runs paxlor on `arguments` in `directory`, with a
 // fixed environment (TERM, LANG, PATH, TZ) and `environment` added.
 [[noreturn]] void ExecPaxlor(const std::vector<std::string>& arguments, const std::string& directory,

@@ -57,4 +57,14 @@ bool DeadlinePassed();
 void GiveBackStartSignals();
 void TakeRunSignalsAgain();
 
+// For the relay of a door that runs beside the run (--bridge): `handler`
+// takes SIGCHLD, and the ending signals a host sends (SIGTERM, SIGHUP,
+// SIGQUIT, SIGINT) unless the host ignored them at start.
+void CatchRelaySignals(void (*handler)(int));
+
+// In a child about to become another program: every signal with a handler
+// back to its default, then GiveBackStartSignals.  Every signal must be
+// held when it is called.
+void GiveBackAllSignals();
+
 }  // namespace paxlor

@@ -46,9 +46,10 @@ int g_holds = 0;
 sigset_t g_held_before{};
 
 // The signals a run sets to something of its own that a program started
-// in its place would keep (an ignored signal stays ignored across exec):
+// in its place would keep (an ignored signal stays ignored across exec),
+// and SIGCHLD, which a relay takes:
 // what each was at start, and what the run had set while a start is tried.
-constexpr int kSetAside[] = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTTIN, SIGTTOU, SIGALRM};
+constexpr int kSetAside[] = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTTIN, SIGTTOU, SIGALRM, SIGCHLD};
 constexpr std::size_t kSetAsideCount = std::size(kSetAside);
 struct sigaction g_start_actions[kSetAsideCount] {};
 struct sigaction g_run_actions[kSetAsideCount] {};
@@ -357,6 +358,33 @@ void GiveBackStartSignals() {
   for (std::size_t i = 0; i < kSetAsideCount; ++i)
     if (g_start_known[i]) sigaction(kSetAside[i], &g_start_actions[i], &g_run_actions[i]);
   sigprocmask(SIG_SETMASK, &g_start_mask, nullptr);
+}
+
+void CatchRelaySignals(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  SetAside(SIGCHLD, action);
+  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+    const std::size_t index = SetAsideIndex(signal_number);
+    struct sigaction now {};
+    sigaction(signal_number, nullptr, &now);
+    // A signal the run set aside is ignored now; what it was at start
+    // tells.  Any other one the host ignored is ignored still.
+    const bool set_aside = index < kSetAsideCount && g_start_known[index];
+    const bool ignored = set_aside ? g_start_actions[index].sa_handler == SIG_IGN : now.sa_handler == SIG_IGN;
+    if (!ignored) sigaction(signal_number, &action, nullptr);
+  }
+}
+
+void GiveBackAllSignals() {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    struct sigaction now {};
+    if (sigaction(signal_number, nullptr, &now) != 0) continue;
+    if (now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN) signal(signal_number, SIG_DFL);
+  }
+  GiveBackStartSignals();
 }
 
 void TakeRunSignalsAgain() {
