@@ -171,5 +171,41 @@ TEST_F(DoorRunTest, ABatchDoorIsRefusedAnArgumentThatCmdWouldReadAgain) {
   }
 }
 
+// --bridge wants a door, and a caller on pipes or a socket: a DOS door's
+// COM port is no socket.
+TEST_F(DoorRunTest, ABridgeWithoutASocketDoorIsTheUsage) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--bridge", Home()},
+        {"--bridge", Home(), "--"},
+        {"--bridge", "--dos", Home(), "--", test::TestDoor()},
+        {"--bridge", "--com", "1", Home(), "--", test::TestDoor()}}) {
+    SCOPED_TRACE(arguments[1]);
+    const test::ProcessResult run = Run(arguments);
+    EXPECT_EQ(run.status, 201) << run.output;
+    EXPECT_EQ(DoorReport(run.output), "");
+    EXPECT_FALSE(Exists(Node() + "/DOORFILE.SR"));
+    EXPECT_FALSE(Exists(Node() + "/PAXLOR.ERR"));
+  }
+}
+
+// The check makes no socket: the lines that will name it say so, and so
+// does the door's command.
+TEST_F(DoorRunTest, TheCheckOfABridgeTellsTheLinesThatNameTheDoorsSocket) {
+  const test::ProcessResult check =
+      RunRedirected({"--check", "--write", "DOOR32.SYS", "--write", "BBSDEV.DRP", "--bridge", Home(), "--",
+                     test::TestDoor(), "-H@SOCKET@"},
+                    Node(), {}, {.merge_stderr = true});
+  EXPECT_EQ(check.status, 0) << check.output;
+  const std::string door32 = check.output.substr(0, check.output.find("BBSDEV.DRP\""));
+  const std::string bbsdev = check.output.substr(check.output.find("BBSDEV.DRP\""));
+  EXPECT_TRUE(Value(door32, "line-1").starts_with("\"2\" CR LF, from --bridge")) << check.output;
+  EXPECT_TRUE(Value(door32, "line-2").starts_with("(the door's socket) CR LF")) << check.output;
+  EXPECT_TRUE(Value(bbsdev, "line-2").starts_with("\"socket\" CR LF")) << check.output;
+  EXPECT_TRUE(Value(bbsdev, "line-3").starts_with("(the door's socket) CR LF")) << check.output;
+  EXPECT_EQ(Value(check.output, "caller"), "remote on a socket (--bridge)");
+  EXPECT_TRUE(Value(check.output, "command").ends_with("\"-H(the door's socket)\"")) << check.output;
+  EXPECT_FALSE(Exists(Node() + "/DOOR32.SYS"));
+}
+
 }  // namespace
 }  // namespace paxlor

@@ -20,8 +20,8 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 using Handle = SOCKET;
 #else
 #include <arpa/inet.h>
@@ -64,6 +64,7 @@ bool Send(Handle socket, const std::string& bytes) {
 std::string Describe(Handle socket) {
   std::string text = "descriptors:";
 #ifndef _WIN32
+  text += " pid=" + std::to_string(getpid());
   if (DIR* folder = opendir("/proc/self/fd")) {
     const int own = dirfd(folder);
     while (const dirent* entry = readdir(folder)) {

@@ -250,8 +250,9 @@ int BridgeDoor(const DoorCommand& door, const DoorSocket& socket, const BridgeCa
   ::close(static_cast<int>(socket.door_here));
   report_write.Reset();
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (child < 0) Raise(OpenErrorNumber(fork_error, OpenPurpose::kReading), Step::kStartDoor,
-                       "the door could not be started: " + SystemText(fork_error), door.program.path);
+  if (child < 0)
+    Raise(OpenErrorNumber(fork_error, OpenPurpose::kReading), Step::kStartDoor,
+          "the door could not be started: " + SystemText(fork_error), door.program.path);
   int exec_error = 0;
   ssize_t got = 0;
   while ((got = ::read(report_read.get(), &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
