@@ -207,5 +207,17 @@ TEST_F(DoorRunTest, TheCheckOfABridgeTellsTheLinesThatNameTheDoorsSocket) {
   EXPECT_FALSE(Exists(Node() + "/DOOR32.SYS"));
 }
 
+// A socket door behind --bridge on a host's pipes: the caller that reads
+// nothing more (standard input at its end) has hung up; the door reads
+// that on its own socket, which every file names, and its status is the
+// run's.
+TEST_F(DoorRunTest, TheBridgeTellsTheSocketDoorOfTheHangUp) {
+  const test::ProcessResult run =
+      Run({"--write", "DOOR32.SYS", "--write", "DOORFILE.SR", "--bridge", Home(), "--", test::SocketDoor()});
+  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_NE(run.output.find("Hello, JOHN DOE!\r\n"), std::string::npos) << run.output;
+  EXPECT_EQ(test::ReadFile(Node() + "/DOOR32.SYS").substr(0, 3), "2\r\n");
+}
+
 }  // namespace
 }  // namespace paxlor

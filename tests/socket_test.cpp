@@ -116,5 +116,19 @@ TEST_F(WindowsSocketDoorTest, TheErrorPauseWatchesTheSocketWithoutReadingIt) {
   EXPECT_EQ(run.left_unread, "k");
 }
 
+// --bridge on Windows: the caller's socket, inherited from the BBS, relayed
+// to the socket door's own; the door reads its handle from DOOR32.SYS.
+TEST_F(WindowsSocketDoorTest, TheBridgeRelaysTheCallersSocketToTheDoorsOwn) {
+  std::string bytes = test::ReadFile(std::string(PAXLOR_DROPFILES) + "/enigma-bbsdev-drp/BBSDEV.DRP");
+  bytes.replace(bytes.find("stdio\r\n\r\n"), 9, "socket\r\n%H\r\n");
+  test::WriteFile(WindowsNode() + "/bbsdev.drp", bytes);
+  const SocketRun run = Door({"--socket", "%H", "--write", "DOOR32.SYS", "--bridge",
+                              Windows(WindowsNode() + "/bbsdev.drp"), "--", Windows(test::SocketDoor())},
+                             "hi q", "Hello, jcaller!\r\n");
+  EXPECT_EQ(run.status, 0) << run.standard_output << run.standard_error;
+  EXPECT_NE(run.received.find("Hello, jcaller!\r\nhi q"), std::string::npos) << run.received;
+  EXPECT_EQ(test::ReadFile(WindowsNode() + "/DOOR32.SYS").substr(0, 3), "2\r\n");
+}
+
 }  // namespace
 }  // namespace paxlor

@@ -20,8 +20,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <windows.h>
-#include <winsock2.h>
+#include <winsock2.h>  // and windows.h, after it
 using Handle = SOCKET;
 #else
 #include <arpa/inet.h>

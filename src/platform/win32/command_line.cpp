@@ -6,6 +6,34 @@ namespace {
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
+// One argument as CommandLineToArgvW reads it back: quoted where it holds a
+// blank or a quote (or is empty), a quote escaped with a backslash, and the
+// backslashes before a quote doubled.
+std::wstring Quoted(std::wstring_view argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring_view::npos)
+    return std::wstring(argument);
+  std::wstring quoted = L"\"";
+  for (std::size_t i = 0;; ++i) {
+    std::size_t backslashes = 0;
+    while (i < argument.size() && argument[i] == L'\\') {
+      ++i;
+      ++backslashes;
+    }
+    if (i == argument.size()) {
+      quoted.append(backslashes * 2, L'\\');
+      break;
+    }
+    if (argument[i] == L'"') {
+      quoted.append(backslashes * 2 + 1, L'\\');
+    } else {
+      quoted.append(backslashes, L'\\');
+    }
+    quoted += argument[i];
+  }
+  quoted += L'"';
+  return quoted;
+}
+
 }  // namespace
 
 std::vector<std::wstring> SplitCommandLine(std::wstring_view line) {
@@ -75,6 +103,12 @@ std::vector<std::wstring> SplitCommandLine(std::wstring_view line) {
   }
   arguments.push_back(std::move(argument));
   return arguments;
+}
+
+std::wstring JoinCommandLine(std::wstring_view program, const std::vector<std::wstring>& arguments) {
+  std::wstring line = L"\"" + std::wstring(program) + L"\"";
+  for (std::size_t i = 1; i < arguments.size(); ++i) line += L" " + Quoted(arguments[i]);
+  return line;
 }
 
 }  // namespace paxlor

@@ -17,4 +17,10 @@ namespace paxlor {
 // holds a '"' ("C:\BBS\" 3 is C:\BBS\ and 3).
 std::vector<std::wstring> SplitCommandLine(std::wstring_view line);
 
+// The command line that starts `program` with `arguments` (the first, the
+// name as given, left out): the program's path quoted whole (no Windows
+// name holds a quote), each argument quoted where it holds a blank or a
+// quote or is empty, for CommandLineToArgvW to read back as it was.
+std::wstring JoinCommandLine(std::wstring_view program, const std::vector<std::wstring>& arguments);
+
 }  // namespace paxlor

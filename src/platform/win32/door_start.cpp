@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "errors/numbered_error.h"
+#include "platform/win32/command_line.h"
 #include "platform/win32/system_errors.h"
 #include "platform/win32/wide_text.h"
 
@@ -78,34 +79,6 @@ std::vector<std::wstring> SearchFolders() {
   return folders;
 }
 
-// One argument as CommandLineToArgvW reads it back: quoted where it holds a
-// blank or a quote (or is empty), a quote escaped with a backslash, and the
-// backslashes before a quote doubled.
-std::wstring Quoted(std::wstring_view argument) {
-  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring_view::npos)
-    return std::wstring(argument);
-  std::wstring quoted = L"\"";
-  for (std::size_t i = 0;; ++i) {
-    std::size_t backslashes = 0;
-    while (i < argument.size() && argument[i] == L'\\') {
-      ++i;
-      ++backslashes;
-    }
-    if (i == argument.size()) {
-      quoted.append(backslashes * 2, L'\\');
-      break;
-    }
-    if (argument[i] == L'"') {
-      quoted.append(backslashes * 2 + 1, L'\\');
-    } else {
-      quoted.append(backslashes, L'\\');
-    }
-    quoted += argument[i];
-  }
-  quoted += L'"';
-  return quoted;
-}
-
 // The door, while it runs: the process a close, a logoff or a shutdown
 // ends with this one.
 std::atomic<HANDLE> g_door{nullptr};
@@ -158,10 +131,10 @@ int StartDoor(const DoorCommand& door) {
     SetEnvironmentVariableW(L"BBSDEV_DRP", Wide(*door.bbsdev_drp).c_str());
   else
     SetEnvironmentVariableW(L"BBSDEV_DRP", nullptr);
-  // The program's name is quoted whole: no Windows name holds a quote.
   const std::wstring program = Wide(door.program.path);
-  std::wstring line = L"\"" + program + L"\"";
-  for (std::size_t i = 1; i < door.arguments.size(); ++i) line += L" " + Quoted(Wide(door.arguments[i]));
+  std::vector<std::wstring> arguments;
+  for (const std::string& argument : door.arguments) arguments.push_back(Wide(argument));
+  std::wstring line = JoinCommandLine(program, arguments);
   STARTUPINFOW start{};
   start.cb = sizeof start;
   PROCESS_INFORMATION started{};
