@@ -212,11 +212,17 @@ TEST_F(DoorRunTest, TheCheckOfABridgeTellsTheLinesThatNameTheDoorsSocket) {
 // that on its own socket, which every file names, and its status is the
 // run's.
 TEST_F(DoorRunTest, TheBridgeTellsTheSocketDoorOfTheHangUp) {
-  const test::ProcessResult run =
-      Run({"--write", "DOOR32.SYS", "--write", "DOORFILE.SR", "--bridge", Home(), "--", test::SocketDoor()});
+  const std::vector<std::string> arguments = {"--write",  "DOOR32.SYS", "--write", "DOORFILE.SR",
+                                              "--bridge", Home(),       "--",      test::SocketDoor()};
+  const test::ProcessResult run = Run(arguments);
   EXPECT_EQ(run.status, 3) << run.output;
   EXPECT_NE(run.output.find("Hello, JOHN DOE!\r\n"), std::string::npos) << run.output;
   EXPECT_EQ(test::ReadFile(Node() + "/DOOR32.SYS").substr(0, 3), "2\r\n");
+  // A door that takes no notice is ended 10 seconds on: 143, SIGTERM's on
+  // Linux, the exit code the job is ended with on Windows.
+  const test::ProcessResult ignored = Run(arguments, {"SOCKET_DOOR_MODE=ignore-hangup"});
+  EXPECT_EQ(ignored.status, 143) << ignored.output;
+  EXPECT_GE(ignored.seconds, 10);
 }
 
 }  // namespace
