@@ -342,8 +342,9 @@ std::vector<FormedLine> BbsdevLines(const CallerRecord& caller, const FormingCon
         formed = {std::string(spec.otherwise), {Kind::kFixed}};
         break;
       case Rule::kCommType:
-        formed = context.socket ? FormedLine{"socket", {context.door_socket ? Kind::kDoorSocket : Kind::kSocket}}
-                                : FormedLine{caller.local() ? "local" : "stdio", {Kind::kCaller}};
+        formed = context.socket
+                     ? FormedLine{"socket", {context.door_socket ? Kind::kDoorSocket : Kind::kSocket}}
+                     : FormedLine{caller.local() ? "local" : "stdio", {Kind::kCaller}};
         break;
       case Rule::kHandle:
         formed = context.socket ? FormedLine{std::to_string(*context.socket),

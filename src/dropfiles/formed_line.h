@@ -17,18 +17,18 @@ namespace paxlor {
 // Where a formed line's value came from.
 struct LineOrigin {
   enum class Kind : unsigned char {
-    kField,      // `field` of the record, as it stood
-    kNumber,     // `field` of the record, as a number
-    kSeconds,    // the minutes, as seconds
-    kAbsent,     // the default: the record has no `field`
-    kNoNumber,   // the default: `field` is no number
-    kFixed,      // the same for every caller
-    kCaller,     // whether the caller is local or remote
-    kGraphics,   // whether the caller has ANSI
-    kSocket,     // the caller's socket the screen is drawn on
+    kField,       // `field` of the record, as it stood
+    kNumber,      // `field` of the record, as a number
+    kSeconds,     // the minutes, as seconds
+    kAbsent,      // the default: the record has no `field`
+    kNoNumber,    // the default: `field` is no number
+    kFixed,       // the same for every caller
+    kCaller,      // whether the caller is local or remote
+    kGraphics,    // whether the caller has ANSI
+    kSocket,      // the caller's socket the screen is drawn on
     kDoorSocket,  // the door's own socket (--bridge)
-    kClock,      // the date and time of the run
-    kDirectory,  // the directory the file is written in
+    kClock,       // the date and time of the run
+    kDirectory,   // the directory the file is written in
   };
   Kind kind = Kind::kFixed;
   CallerField field = CallerField::kNone;

@@ -281,8 +281,9 @@ std::vector<FormedLine> FormLines(DropFormat format, const CallerRecord& caller,
 std::string OriginText(const LineOrigin& origin, const CallerRecord& caller) {
   const std::string field(FieldName(origin.field));
   auto from = [&caller](LineSource source) {
-    return source.line == kOptionLine || source.line == kBridgeLine ? LinesText(source)
-                                                                    : LinesText(source) + " of " + caller.file_name;
+    return source.line == kOptionLine || source.line == kBridgeLine
+               ? LinesText(source)
+               : LinesText(source) + " of " + caller.file_name;
   };
   switch (origin.kind) {
     case Kind::kField:

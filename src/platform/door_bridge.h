@@ -14,7 +14,7 @@ namespace paxlor {
 
 // What the relay holds each way at most: a side that does not read is not
 // read for while it is full.
-inline constexpr std::size_t kRelayHold = 64 * 1024;
+inline constexpr std::size_t kRelayHold = std::size_t{64} * 1024;
 // How long the door's socket is drained after the door exits (a child of
 // the door that keeps it open must not hang the node).
 inline constexpr std::chrono::milliseconds kDrainAfterExit{1000};
@@ -25,8 +25,8 @@ inline constexpr std::chrono::milliseconds kKillWait{2'000};
 
 // The door's socket, made before the files name it.
 struct DoorSocket {
-  SocketHandle door = -1;  // its handle as the door sees it
-  SocketHandle own = -1;   // this program's end
+  SocketHandle door = -1;       // its handle as the door sees it
+  SocketHandle own = -1;        // this program's end
   SocketHandle door_here = -1;  // the door's end as this process holds it
 };
 

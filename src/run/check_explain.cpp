@@ -71,7 +71,7 @@ void Explain(Report& r, const NumberedError& error, std::string_view typed, cons
   // The door's errors share their numbers with the drop files': 53 is a
   // door not found as much as a drop file.
   const bool door = error.step() == Step::kFindDoor || error.step() == Step::kDoorArgument ||
-                    error.step() == Step::kStartDoor;
+                    error.step() == Step::kStartDoor || error.step() == Step::kDoorSocket;
   if (!error.file().empty()) r.Fact(door ? "door" : "file", r.Path(AbsolutePath(error.file())));
   if (!error.why().empty()) r.Fact("why", r.Plain(error.why()));
   if (door) return;

@@ -33,9 +33,10 @@ int StartTheDoor(Session& s, const RunPlan& plan, const DoorCommand& door, const
   s.files.CloseAll();
   s.console.Finish();
   s.keyboard.Restore();
-  const int status = bridge == nullptr
-                         ? StartDoor(door)
-                         : BridgeDoor(door, *bridge, {plan.on_socket() ? plan.socket.handle : SocketHandle{-1}});
+  const int status =
+      bridge == nullptr
+          ? StartDoor(door)
+          : BridgeDoor(door, *bridge, {plan.on_socket() ? plan.socket.handle : SocketHandle{-1}});
   s.trap.ending = true;
   return status;
 }

@@ -40,7 +40,8 @@ DosTerms DrivesOf(const std::vector<DriveOption>& options) {
 void MakeRemote(CallerRecord& caller, CommType comm, LineSource source) {
   const std::optional<std::string>& baud = caller.Get(CallerField::kBaud);
   const std::optional<std::string> digits = baud ? NumberDigits(*baud) : std::nullopt;
-  if (caller.local() || !digits || *digits == "0") caller.Set(CallerField::kBaud, std::string("38400"), source);
+  if (caller.local() || !digits || *digits == "0")
+    caller.Set(CallerField::kBaud, std::string("38400"), source);
   caller.comm = comm;
   caller.comm_source = source;
 }
@@ -91,7 +92,8 @@ RunPlan PlanRun(const TailOptions& options, Clock& clock, FileTable& files, bool
     if (plan.error) files.CloseAllQuietly();
     if (plan.reading && plan.com) OnComPort(plan.reading->caller, *plan.com);
     // --bridge: the caller is on the door's own socket.
-    if (plan.reading && plan.bridge) MakeRemote(plan.reading->caller, CommType::kSocket, LineSource{kBridgeLine});
+    if (plan.reading && plan.bridge)
+      MakeRemote(plan.reading->caller, CommType::kSocket, LineSource{kBridgeLine});
   }
   if (!plan.usage && !refused && options.door_given) plan.door = PlanDoor(options.door);
   if (plan.reading && !options.socket_given) plan.socket = DropFileSocket(*plan.reading, for_report);
