@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "socket_fixture.h"
+#include "support/door_report.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/pty_screen.h"
@@ -21,18 +22,11 @@
 namespace paxlor {
 namespace {
 
+using test::DoorReport;
 using test::Exists;
 using test::RunRedirected;
 using test::Value;
 using test::WriteFile;
-
-std::string DoorReport(std::string output) {
-  output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
-  const std::size_t begin = output.find("door-begin\n");
-  const std::size_t end = output.find("door-end\n");
-  if (begin == std::string::npos || end == std::string::npos) return "";
-  return output.substr(begin + 10, end - begin - 10);
-}
 
 // The signals this process ignores (which every child it starts inherits),
 // as the tests' door lists them.

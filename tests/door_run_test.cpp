@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/door_report.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/pty_screen.h"
@@ -16,19 +17,11 @@
 namespace paxlor {
 namespace {
 
+using test::DoorReport;
 using test::Exists;
 using test::ReadFile;
 using test::RunRedirected;
 using test::Value;
-
-// What the tests' door told, "key: value" a line; "" when it did not run.
-std::string DoorReport(std::string output) {
-  output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
-  const std::size_t begin = output.find("door-begin\n");
-  const std::size_t end = output.find("door-end\n");
-  if (begin == std::string::npos || end == std::string::npos) return "";
-  return output.substr(begin + 10, end - begin - 10);
-}
 
 // Every value of `key`, in order.
 std::vector<std::string> Values(const std::string& report, const std::string& key) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "errors/numbered_error.h"
+#include "platform/posix/door_exec.h"
 #include "platform/posix/signal_state.h"
 #include "platform/posix/system_errors.h"
 #include "platform/posix/unique_fd.h"
@@ -103,11 +104,10 @@ void OnRelaySignal(int signal_number) {
   errno = saved;
 }
 
-// In the child: the door's descriptors, signals and environment, then the
-// door.  Only async-signal-safe calls but for the environment's, in a
-// process of one thread.
-[[noreturn]] void BecomeTheDoor(const DoorCommand& door, int door_here, int report, bool error_to_null,
-                                char* const* argv, char* const* sh_argv) {
+// In the child: the door's descriptors and signals, then the door.  A
+// process of one thread, so the door's environment and arguments may be
+// made after the fork.
+[[noreturn]] void BecomeTheDoor(const DoorCommand& door, int door_here, int report, bool error_to_null) {
   setpgid(0, 0);
   if (door_here == kDoorDescriptor) {
     fcntl(kDoorDescriptor, F_SETFD, 0);
@@ -120,14 +120,8 @@ void OnRelaySignal(int signal_number) {
   dup2(null, STDOUT_FILENO);
   if (error_to_null) dup2(null, STDERR_FILENO);
   closefrom(kReportDescriptor + 1);
-  if (door.bbsdev_drp)
-    setenv("BBSDEV_DRP", door.bbsdev_drp->c_str(), 1);
-  else
-    unsetenv("BBSDEV_DRP");
   GiveBackAllSignals();
-  execv(door.program.path.c_str(), argv);
-  if (errno == ENOEXEC) execv("/bin/sh", sh_argv);
-  const int error = errno;
+  const int error = ExecDoor(door);
   ssize_t ignored = ::write(kReportDescriptor, &error, sizeof error);
   (void)ignored;
   _exit(127);
@@ -208,19 +202,6 @@ int BridgeDoor(const DoorCommand& door, const DoorSocket& socket, const BridgeCa
   // Nothing of the door may reach the caller past the relay.
   const bool error_to_null = SameChannel(STDERR_FILENO, out) || SameChannel(STDERR_FILENO, in);
 
-  std::vector<std::string> sh_arguments{"sh", door.program.path};
-  if (!door.arguments.empty())
-    sh_arguments.insert(sh_arguments.end(), door.arguments.begin() + 1, door.arguments.end());
-  auto pointers = [](const std::vector<std::string>& arguments) {
-    std::vector<char*> pointers;
-    pointers.reserve(arguments.size() + 1);
-    for (const std::string& argument : arguments) pointers.push_back(const_cast<char*>(argument.c_str()));
-    pointers.push_back(nullptr);
-    return pointers;
-  };
-  const std::vector<char*> argv = pointers(door.arguments);
-  const std::vector<char*> sh_argv = pointers(sh_arguments);
-
   int wake[2];
   int report[2];
   if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0 || pipe2(report, O_CLOEXEC) != 0)
@@ -242,17 +223,13 @@ int BridgeDoor(const DoorCommand& door, const DoorSocket& socket, const BridgeCa
   sigprocmask(SIG_BLOCK, &all, &before);
   CatchRelaySignals(OnRelaySignal);
   const pid_t child = fork();
-  if (child == 0)
-    BecomeTheDoor(door, static_cast<int>(socket.door_here), report_write.get(), error_to_null, argv.data(),
-                  sh_argv.data());
+  if (child == 0) BecomeTheDoor(door, static_cast<int>(socket.door_here), report_write.get(), error_to_null);
   const int fork_error = errno;
   if (child > 0) setpgid(child, child);
   ::close(static_cast<int>(socket.door_here));
   report_write.Reset();
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (child < 0)
-    Raise(OpenErrorNumber(fork_error, OpenPurpose::kReading), Step::kStartDoor,
-          "the door could not be started: " + SystemText(fork_error), door.program.path);
+  if (child < 0) RaiseStartError(door, fork_error);
   int exec_error = 0;
   ssize_t got = 0;
   while ((got = ::read(report_read.get(), &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
@@ -261,9 +238,7 @@ int BridgeDoor(const DoorCommand& door, const DoorSocket& socket, const BridgeCa
     int ignored = 0;
     while (waitpid(child, &ignored, 0) < 0 && errno == EINTR) {
     }
-    const int number = exec_error == E2BIG ? 5 : OpenErrorNumber(exec_error, OpenPurpose::kReading);
-    Raise(number, Step::kStartDoor, "the door could not be started: " + SystemText(exec_error),
-          door.program.path);
+    RaiseStartError(door, exec_error);
   }
 
   // A terminal on the caller's side is raw for the relay: every key is

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "errors/numbered_error.h"
+#include "platform/posix/door_exec.h"
 #include "platform/posix/signal_state.h"
 #include "platform/posix/system_errors.h"
 #include "platform/posix/unique_fd.h"
@@ -114,7 +115,7 @@ DoorProgram FindDoor(const std::string& name) {
   return door;
 }
 
-int StartDoor(const DoorCommand& door) {
+int ExecDoor(const DoorCommand& door) {
   std::vector<std::string> sh_arguments{"sh", door.program.path};
   if (!door.arguments.empty())
     sh_arguments.insert(sh_arguments.end(), door.arguments.begin() + 1, door.arguments.end());
@@ -126,22 +127,27 @@ int StartDoor(const DoorCommand& door) {
     pointers.push_back(nullptr);
     return pointers;
   };
-  std::vector<char*> argv = pointers(door.arguments);
-  std::vector<char*> sh_argv = pointers(sh_arguments);
+  const std::vector<char*> argv = pointers(door.arguments);
+  const std::vector<char*> sh_argv = pointers(sh_arguments);
   if (door.bbsdev_drp)
     setenv("BBSDEV_DRP", door.bbsdev_drp->c_str(), 1);
   else
     unsetenv("BBSDEV_DRP");
-
-  GiveBackStartSignals();
   execv(door.program.path.c_str(), argv.data());
-  // A program the system cannot tell is a script without its "#!" line,
-  // which a shell runs itself.
   if (errno == ENOEXEC) execv("/bin/sh", sh_argv.data());
-  const int error = errno;
-  TakeRunSignalsAgain();
+  return errno;
+}
+
+void RaiseStartError(const DoorCommand& door, int error) {
   const int number = error == E2BIG ? 5 : OpenErrorNumber(error, OpenPurpose::kReading);
   Raise(number, Step::kStartDoor, "the door could not be started: " + SystemText(error), door.program.path);
+}
+
+int StartDoor(const DoorCommand& door) {
+  GiveBackStartSignals();
+  const int error = ExecDoor(door);
+  TakeRunSignalsAgain();
+  RaiseStartError(door, error);
 }
 
 }  // namespace paxlor

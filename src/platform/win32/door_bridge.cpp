@@ -15,9 +15,8 @@
 
 #include "errors/numbered_error.h"
 #include "platform/terminal.h"
-#include "platform/win32/command_line.h"
+#include "platform/win32/door_process.h"
 #include "platform/win32/system_errors.h"
-#include "platform/win32/wide_text.h"
 
 namespace paxlor {
 
@@ -268,21 +267,13 @@ int BridgeDoor(const DoorCommand& door, const DoorSocket& socket, const BridgeCa
   start.StartupInfo.hStdError = door_error;
   start.lpAttributeList = listed ? attributes : nullptr;
 
-  if (door.bbsdev_drp)
-    SetEnvironmentVariableW(L"BBSDEV_DRP", Wide(*door.bbsdev_drp).c_str());
-  else
-    SetEnvironmentVariableW(L"BBSDEV_DRP", nullptr);
-  const std::wstring program = Wide(door.program.path);
-  std::vector<std::wstring> arguments;
-  for (const std::string& argument : door.arguments) arguments.push_back(Wide(argument));
-  std::wstring line = JoinCommandLine(program, arguments);
+  DoorProcess process = PrepareDoor(door);
   PROCESS_INFORMATION started{};
   const HANDLE job = CreateJobObjectW(nullptr, nullptr);
   SetConsoleCtrlHandler(WhileTheDoorRuns, TRUE);
-  const BOOL made =
-      CreateProcessW(door.program.batch ? nullptr : program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                     CREATE_SUSPENDED | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0), nullptr, nullptr,
-                     &start.StartupInfo, &started);
+  const BOOL made = CreateProcessW(process.application(), process.line.data(), nullptr, nullptr, TRUE,
+                                   CREATE_SUSPENDED | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0), nullptr,
+                                   nullptr, &start.StartupInfo, &started);
   const DWORD start_error = GetLastError();
   if (listed) DeleteProcThreadAttributeList(attributes);
   CloseHandle(null);
@@ -290,11 +281,7 @@ int BridgeDoor(const DoorCommand& door, const DoorSocket& socket, const BridgeCa
   closesocket(static_cast<SOCKET>(socket.door_here));
   if (!made) {
     SetConsoleCtrlHandler(WhileTheDoorRuns, FALSE);
-    const int number = start_error == ERROR_BAD_EXE_FORMAT || start_error == ERROR_EXE_MACHINE_TYPE_MISMATCH
-                           ? 75
-                           : OpenErrorNumber(start_error, OpenPurpose::kReading, door.program.path);
-    Raise(number, Step::kStartDoor, "the door could not be started: " + SystemText(start_error),
-          door.program.path);
+    RaiseStartError(door, start_error);
   }
   // A door that cannot be put in a job (Windows 7 inside a host's job) is
   // ended alone.

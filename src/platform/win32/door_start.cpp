@@ -5,7 +5,9 @@
 #include <atomic>
 
 #include "errors/numbered_error.h"
+#include "platform/paths.h"
 #include "platform/win32/command_line.h"
+#include "platform/win32/door_process.h"
 #include "platform/win32/system_errors.h"
 #include "platform/win32/wide_text.h"
 
@@ -19,16 +21,6 @@ bool EndsWithNoCase(std::wstring_view text, std::wstring_view end) {
   return text.size() >= end.size() &&
          CompareStringOrdinal(text.data() + text.size() - end.size(), static_cast<int>(end.size()),
                               end.data(), static_cast<int>(end.size()), TRUE) == CSTR_EQUAL;
-}
-
-std::wstring FullPath(const std::wstring& path) {
-  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  const DWORD written = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-  if (written == 0 || written >= size) return path;
-  full.resize(written);
-  return full;
 }
 
 std::wstring FolderOf(std::wstring path) {
@@ -111,7 +103,7 @@ DoorProgram FindDoor(const std::string& name) {
       refused = true;
       continue;
     }
-    door.path = Utf8(FullPath(candidate));
+    door.path = AbsolutePath(Utf8(candidate));
     door.searched = !given;
     break;
   }
@@ -126,30 +118,41 @@ DoorProgram FindDoor(const std::string& name) {
   return door;
 }
 
-int StartDoor(const DoorCommand& door) {
+DoorProcess PrepareDoor(const DoorCommand& door) {
   if (door.bbsdev_drp)
     SetEnvironmentVariableW(L"BBSDEV_DRP", Wide(*door.bbsdev_drp).c_str());
   else
     SetEnvironmentVariableW(L"BBSDEV_DRP", nullptr);
+  DoorProcess process;
   const std::wstring program = Wide(door.program.path);
   std::vector<std::wstring> arguments;
   for (const std::string& argument : door.arguments) arguments.push_back(Wide(argument));
-  std::wstring line = JoinCommandLine(program, arguments);
+  process.line = JoinCommandLine(program, arguments);
+  // A batch file is left to CreateProcessW, which starts cmd.exe for it.
+  if (!door.program.batch) process.program = program;
+  return process;
+}
+
+void RaiseStartError(const DoorCommand& door, DWORD error) {
+  const int number = error == ERROR_BAD_EXE_FORMAT || error == ERROR_EXE_MACHINE_TYPE_MISMATCH
+                         ? 75
+                         : OpenErrorNumber(error, OpenPurpose::kReading, door.program.path);
+  Raise(number, Step::kStartDoor, "the door could not be started: " + SystemText(error), door.program.path);
+}
+
+int StartDoor(const DoorCommand& door) {
+  DoorProcess process = PrepareDoor(door);
   STARTUPINFOW start{};
   start.cb = sizeof start;
   PROCESS_INFORMATION started{};
   // Only what the host made inheritable (its standard handles, the
   // caller's socket) reaches the door: this program's own handles are not.
-  // A batch file is left to CreateProcessW, which starts cmd.exe for it.
   SetConsoleCtrlHandler(WhileTheDoorRuns, TRUE);
-  if (!CreateProcessW(door.program.batch ? nullptr : program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                      nullptr, nullptr, &start, &started)) {
+  if (!CreateProcessW(process.application(), process.line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &start, &started)) {
     const DWORD error = GetLastError();
     SetConsoleCtrlHandler(WhileTheDoorRuns, FALSE);
-    const int number = error == ERROR_BAD_EXE_FORMAT || error == ERROR_EXE_MACHINE_TYPE_MISMATCH
-                           ? 75
-                           : OpenErrorNumber(error, OpenPurpose::kReading, door.program.path);
-    Raise(number, Step::kStartDoor, "the door could not be started: " + SystemText(error), door.program.path);
+    RaiseStartError(door, error);
   }
   CloseHandle(started.hThread);
   g_door.store(started.hProcess);
