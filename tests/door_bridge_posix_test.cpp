@@ -20,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "support/door_report.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/pty_screen.h"
+#include "support/report_values.h"
 
 namespace paxlor {
 namespace {
@@ -394,6 +396,25 @@ TEST_F(BridgeTest, TheDoorHasOnlyItsSocketTheNullDeviceAndStandardError) {
     caller.Send("q");
     EXPECT_EQ(caller.Ended(), 0);
   }
+}
+
+// The door behind the bridge starts with the signal mask and dispositions
+// the run was started with, and @SOCKET@ is its socket's handle.
+TEST_F(BridgeTest, TheDoorStartsWithTheHostsSignalsAndItsHandleInItsArguments) {
+  const std::string report_file = root / "door-report";
+  const test::ProcessResult run =
+      test::RunRedirected({"--bridge", Home(), "--", test::TestDoor(), "-H@SOCKET@", "@SOCKET@"}, Node(),
+                          {"DOOR_REPORT_FILE=" + report_file}, {.host = {.signals_blocked = true}});
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::string report = test::DoorReport(test::ReadFile(report_file));
+  EXPECT_NE(report.find("\narg: -H3\narg: 3\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("\nfds: 0 1 2 3\n"), std::string::npos) << report;
+  // Held as the host held them (under qemu-user, but the emulator's own
+  // SIGSEGV and SIGBUS).
+  for (const char* held : {" 1 ", " 2 ", " 3 ", " 10 ", " 12 ", " 15 "})
+    EXPECT_NE((" " + test::Value(report, "blocked") + " ").find(held), std::string::npos) << report;
+  EXPECT_EQ(run.output.find("door-begin"), std::string::npos)
+      << "the door's standard output is the null device";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A door for the tests: it tells what it was started with, one fact a
 // line between "door-begin" and "door-end" on standard output, then exits
-// with the status DOOR_STATUS gives (0 without it).  On Windows it tells
+// with the status DOOR_STATUS gives (0 without it), and into the file
+// DOOR_REPORT_FILE names, when set.  On Windows it tells
 // its arguments, BBSDEV_DRP and the console's input mode.  With DOOR_READ_KEY set
 // it first tells the bytes waiting on standard input ("key:", in hex).
 #include <cstdio>
@@ -114,6 +115,14 @@ int main(int argc, char** argv) {
   report += "door-end\n";
   std::fwrite(report.data(), 1, report.size(), stdout);
   std::fflush(stdout);
+  // A door whose standard output is the null device (--bridge) tells it
+  // in a file.
+  if (const char* file = std::getenv("DOOR_REPORT_FILE")) {
+    if (std::FILE* out = std::fopen(file, "wb")) {
+      std::fwrite(report.data(), 1, report.size(), out);
+      std::fclose(out);
+    }
+  }
   const char* status = std::getenv("DOOR_STATUS");
   return status != nullptr ? std::atoi(status) : 0;
 }

@@ -460,6 +460,14 @@ TEST_F(WindowsConsoleTest, TheDoorStartsOnTheConsoleAndItsExitCodeIsTheRunsInFul
   EXPECT_TRUE(shown(L"mode: " + std::to_wstring(input_mode_))) << "the input mode given back";
 }
 
+// The bridge is for hosts that give pipes or a socket: a console as the
+// caller's side is the usage, with nothing written.
+TEST_F(WindowsConsoleTest, ABridgeToAConsoleIsTheUsage) {
+  Start("--bridge \"" + g_home + "\" -- \"" + g_door + "\"");
+  EXPECT_EQ(Ended(20'000), 201);
+  EXPECT_EQ(GetFileAttributesA((node_ + "\\DOORFILE.SR").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
