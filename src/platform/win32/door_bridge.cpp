@@ -16,6 +16,7 @@
 #include "errors/numbered_error.h"
 #include "platform/terminal.h"
 #include "platform/win32/door_process.h"
+#include "platform/win32/start_winsock.h"
 #include "platform/win32/system_errors.h"
 
 namespace paxlor {
@@ -23,14 +24,6 @@ namespace paxlor {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void StartWinsock() {
-  static const bool started = [] {
-    WSADATA data{};
-    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-  }();
-  (void)started;
-}
 
 [[noreturn]] void RaiseSocketError(int error, const std::string& what) {
   const int number = error == WSAEMFILE ? 67 : error == WSAENOBUFS ? 7 : 57;
@@ -132,17 +125,6 @@ DWORD WINAPI ToCaller(void* shared) {
   }
   SetEvent(relay.drained);
   return 0;
-}
-
-// The door while it runs, for a console's close, a logoff or a shutdown.
-std::atomic<HANDLE> g_job{nullptr};
-std::atomic<HANDLE> g_door{nullptr};
-
-BOOL WINAPI WhileTheDoorRuns(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
-  if (HANDLE job = g_job.load()) TerminateJobObject(job, 1);
-  if (HANDLE door = g_door.load()) TerminateProcess(door, 1);
-  return FALSE;
 }
 
 // Whether two handles are one file: the same handle, or the same volume
@@ -270,7 +252,7 @@ int BridgeDoor(const DoorCommand& door, const DoorSocket& socket, const BridgeCa
   DoorProcess process = PrepareDoor(door);
   PROCESS_INFORMATION started{};
   const HANDLE job = CreateJobObjectW(nullptr, nullptr);
-  SetConsoleCtrlHandler(WhileTheDoorRuns, TRUE);
+  WatchDoor();
   const BOOL made = CreateProcessW(process.application(), process.line.data(), nullptr, nullptr, TRUE,
                                    CREATE_SUSPENDED | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0), nullptr,
                                    nullptr, &start.StartupInfo, &started);
@@ -280,14 +262,13 @@ int BridgeDoor(const DoorCommand& door, const DoorSocket& socket, const BridgeCa
   if (door_error != null) CloseHandle(door_error);
   closesocket(static_cast<SOCKET>(socket.door_here));
   if (!made) {
-    SetConsoleCtrlHandler(WhileTheDoorRuns, FALSE);
+    StopWatchingDoor();
     RaiseStartError(door, start_error);
   }
   // A door that cannot be put in a job (Windows 7 inside a host's job) is
   // ended alone.
   const bool in_job = job != nullptr && AssignProcessToJobObject(job, started.hProcess);
-  if (in_job) g_job.store(job);
-  g_door.store(started.hProcess);
+  WatchDoor(started.hProcess, in_job ? job : nullptr);
   ResumeThread(started.hThread);
   CloseHandle(started.hThread);
 
@@ -323,8 +304,7 @@ int BridgeDoor(const DoorCommand& door, const DoorSocket& socket, const BridgeCa
   // What the door wrote reaches the caller: its socket drained for at
   // most kDrainAfterExit.
   WaitForSingleObject(relay.drained, static_cast<DWORD>(kDrainAfterExit.count()));
-  g_door.store(nullptr);
-  g_job.store(nullptr);
+  StopWatchingDoor();
   CloseHandle(started.hProcess);
   return static_cast<int>(code);
 }

@@ -71,15 +71,15 @@ std::vector<std::wstring> SearchFolders() {
   return folders;
 }
 
-// The door, while it runs: the process a close, a logoff or a shutdown
-// ends with this one.
+// The door while it runs, and its job, for a close, a logoff or a
+// shutdown.
 std::atomic<HANDLE> g_door{nullptr};
+std::atomic<HANDLE> g_job{nullptr};
+std::atomic<bool> g_watching{false};
 
-// Ctrl-C and Ctrl-Break are the door's: its console gets them, and this
-// program waits on.  A handler, not SetConsoleCtrlHandler(NULL, TRUE),
-// which the door would inherit.
 BOOL WINAPI WhileTheDoorRuns(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+  if (HANDLE job = g_job.load()) TerminateJobObject(job, 1);
   if (HANDLE door = g_door.load()) TerminateProcess(door, 1);
   return FALSE;
 }
@@ -140,6 +140,18 @@ void RaiseStartError(const DoorCommand& door, DWORD error) {
   Raise(number, Step::kStartDoor, "the door could not be started: " + SystemText(error), door.program.path);
 }
 
+void WatchDoor(HANDLE process, HANDLE job) {
+  g_job.store(job);
+  g_door.store(process);
+  if (!g_watching.exchange(true)) SetConsoleCtrlHandler(WhileTheDoorRuns, TRUE);
+}
+
+void StopWatchingDoor() {
+  g_door.store(nullptr);
+  g_job.store(nullptr);
+  if (g_watching.exchange(false)) SetConsoleCtrlHandler(WhileTheDoorRuns, FALSE);
+}
+
 int StartDoor(const DoorCommand& door) {
   DoorProcess process = PrepareDoor(door);
   STARTUPINFOW start{};
@@ -147,19 +159,19 @@ int StartDoor(const DoorCommand& door) {
   PROCESS_INFORMATION started{};
   // Only what the host made inheritable (its standard handles, the
   // caller's socket) reaches the door: this program's own handles are not.
-  SetConsoleCtrlHandler(WhileTheDoorRuns, TRUE);
+  WatchDoor();
   if (!CreateProcessW(process.application(), process.line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                       &start, &started)) {
     const DWORD error = GetLastError();
-    SetConsoleCtrlHandler(WhileTheDoorRuns, FALSE);
+    StopWatchingDoor();
     RaiseStartError(door, error);
   }
   CloseHandle(started.hThread);
-  g_door.store(started.hProcess);
+  WatchDoor(started.hProcess);
   WaitForSingleObject(started.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(started.hProcess, &code);
-  g_door.store(nullptr);
+  StopWatchingDoor();
   CloseHandle(started.hProcess);
   return static_cast<int>(code);
 }

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "charset/cp437.h"
+#include "platform/win32/start_winsock.h"
 #include "platform/win32/wide_text.h"
 
 namespace paxlor {
@@ -27,14 +28,6 @@ namespace {
 
 DWORD Milliseconds(std::chrono::milliseconds wait) {
   return wait.count() <= 0 ? 0 : wait.count() >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(wait.count());
-}
-
-void StartWinsock() {
-  static const bool started = [] {
-    WSADATA data{};
-    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-  }();
-  (void)started;
 }
 
 // Closes an event on the way out.
@@ -239,5 +232,13 @@ bool IsOpenSocket(SocketHandle socket) {
 }
 
 bool InheritsHostSockets() { return true; }
+
+void StartWinsock() {
+  static const bool started = [] {
+    WSADATA data{};
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  (void)started;
+}
 
 }  // namespace paxlor
